@@ -1,0 +1,196 @@
+#pragma once
+
+#include "analysis/SongKey.h"
+#include "engine/PlaybackMeters.h"
+#include "media/VideoSync.h"
+#include "platform/HostClock.h"
+#include "sessions/PracticeState.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class GainControl;
+class TimePitchControl;
+
+// The playback rate for a practice tempo: target ÷ max(source, 1), limited to 0.25…4.
+float practiceRate(double sourceBPM, double targetBPM);
+
+// The practice model: the song being practised, its analysis, the practice tempo and key, the
+// loop, volume and status. One per main window; every user action on the song ends up here.
+// Properties are written on the main thread only.
+class TempoModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
+    Q_PROPERTY(std::optional<SongKeyEstimate> keyEstimate READ keyEstimate WRITE setKeyEstimate NOTIFY
+                   keyEstimateChanged)
+    Q_PROPERTY(double detectedBPM READ detectedBPM WRITE setDetectedBPM NOTIFY detectedBPMChanged)
+    Q_PROPERTY(double sourceBPM READ sourceBPM WRITE setSourceBPM NOTIFY sourceBPMChanged)
+    Q_PROPERTY(double targetBPM READ targetBPM WRITE setTargetBPM NOTIFY targetBPMChanged)
+    Q_PROPERTY(double semitones READ semitones WRITE setSemitones NOTIFY semitonesChanged)
+    Q_PROPERTY(double fineCents READ fineCents WRITE setFineCents NOTIFY fineCentsChanged)
+    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(bool isMuted READ isMuted WRITE setMuted NOTIFY isMutedChanged)
+    Q_PROPERTY(QVector<float> waveform READ waveform WRITE setWaveform NOTIFY waveformChanged)
+    Q_PROPERTY(QVector<float> waveformOverview READ waveformOverview WRITE setWaveformOverview NOTIFY
+                   waveformOverviewChanged)
+    Q_PROPERTY(double duration READ duration WRITE setDuration NOTIFY durationChanged)
+    Q_PROPERTY(bool selectPassage READ selectPassage WRITE setSelectPassage NOTIFY selectPassageChanged)
+    Q_PROPERTY(double loopStart READ loopStart WRITE setLoopStart NOTIFY loopStartChanged)
+    Q_PROPERTY(double loopEnd READ loopEnd WRITE setLoopEnd NOTIFY loopEndChanged)
+    Q_PROPERTY(bool loopEnabled READ loopEnabled WRITE setLoopEnabled NOTIFY loopEnabledChanged)
+    Q_PROPERTY(double playhead READ playhead WRITE setPlayhead NOTIFY playheadChanged)
+    Q_PROPERTY(QString openedURL READ openedURL WRITE setOpenedURL NOTIFY openedURLChanged)
+
+public:
+    explicit TempoModel(QObject* parent = nullptr);
+    ~TempoModel() override;
+
+    // Last path component of the opened file.
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& name);
+    const std::optional<SongKeyEstimate>& keyEstimate() const { return m_keyEstimate; }
+    void setKeyEstimate(const std::optional<SongKeyEstimate>& estimate);
+    // The tempo estimate before any halving; 0 until a song has been analysed.
+    double detectedBPM() const { return m_detectedBPM; }
+    void setDetectedBPM(double bpm);
+    // Denominator and numerator of the playback rate. Setting them has no effect of its own:
+    // whoever changes them calls updateRate().
+    double sourceBPM() const { return m_sourceBPM; }
+    void setSourceBPM(double bpm);
+    double targetBPM() const { return m_targetBPM; }
+    void setTargetBPM(double bpm);
+    // Key shift; whoever changes it calls updatePitch().
+    double semitones() const { return m_semitones; }
+    void setSemitones(double semitones);
+    // Fine pitch shift, which also carries the reference-tuning correction. Every assignment
+    // clears tunedToReference and reaches a running graph.
+    double fineCents() const { return m_fineCents; }
+    void setFineCents(double cents);
+    const QString& status() const { return m_status; }
+    void setStatus(const QString& status);
+    bool playing() const { return m_playing; }
+    // Loading or exporting is in progress.
+    bool busy() const { return m_busy; }
+    void setBusy(bool busy);
+    // Song volume as a linear gain; every assignment of it or of isMuted reaches a running graph.
+    double volume() const { return m_volume; }
+    void setVolume(double volume);
+    bool isMuted() const { return m_isMuted; }
+    void setMuted(bool muted);
+    const QVector<float>& waveform() const { return m_waveform; }
+    void setWaveform(const QVector<float>& peaks);
+    const QVector<float>& waveformOverview() const { return m_waveformOverview; }
+    void setWaveformOverview(const QVector<float>& peaks);
+    double duration() const { return m_duration; }
+    void setDuration(double seconds);
+    // A passage was chosen with the mouse.
+    bool selectPassage() const { return m_selectPassage; }
+    void setSelectPassage(bool selected);
+    double loopStart() const { return m_loopStart; }
+    void setLoopStart(double seconds);
+    double loopEnd() const { return m_loopEnd; }
+    void setLoopEnd(double seconds);
+    bool loopEnabled() const { return m_loopEnabled; }
+    void setLoopEnabled(bool enabled);
+    // The stored position; while playing, heardPlayhead() tells what is being heard.
+    double playhead() const { return m_playhead; }
+    void setPlayhead(double seconds);
+    // The file the user opened (video or audio); empty when none.
+    const QString& openedURL() const { return m_openedURL; }
+    void setOpenedURL(const QString& path);
+
+    VideoSync& video() { return m_video; }
+    const VideoSync& video() const { return m_video; }
+    PlaybackMeters& meters() { return m_meters; }
+    // fineCents holds the correction set by tuneTo440().
+    bool tunedToReference() const { return m_tunedToReference; }
+    // The loop markers were placed by the user rather than following the waveform zoom.
+    bool locatorsSetByUser() const { return m_locatorsSetByUser; }
+    void setLocatorsSetByUser(bool set) { m_locatorsSetByUser = set; }
+    // The sound file played, analysed and exported; empty until it is known.
+    const QString& sourceURL() const { return m_sourceURL; }
+    void setSourceURL(const QString& path) { m_sourceURL = path; }
+
+    // semitones × 100 + fineCents, in the precision the time-and-pitch unit takes.
+    float pitchCents() const;
+    // The playback rate the current tempi give.
+    float rate() const;
+    void updatePitch();
+    void updateRate();
+    // Brings the recording's A4 to 440 Hz when the estimate has a usable tuning.
+    void tuneTo440();
+    void resetTuning();
+    void toggleMute();
+    PracticeState captureState() const;
+
+    // The song time heard at a host time; absent while nothing plays.
+    std::optional<double> heardPlayhead(HostClock::Ticks host) const;
+
+Q_SIGNALS:
+    void fileNameChanged();
+    void keyEstimateChanged();
+    void detectedBPMChanged();
+    void sourceBPMChanged();
+    void targetBPMChanged();
+    void semitonesChanged();
+    void fineCentsChanged();
+    void statusChanged();
+    void playingChanged();
+    void busyChanged();
+    void volumeChanged();
+    void isMutedChanged();
+    void waveformChanged();
+    void waveformOverviewChanged();
+    void durationChanged();
+    void selectPassageChanged();
+    void loopStartChanged();
+    void loopEndChanged();
+    void loopEnabledChanged();
+    void playheadChanged();
+    void openedURLChanged();
+
+private:
+    friend struct TempoModelGraphAccess;
+
+    template <typename T>
+    void assign(T& field, const T& value, void (TempoModel::*changed)());
+    void applyGain();
+
+    QString m_fileName = QStringLiteral("No video loaded");
+    std::optional<SongKeyEstimate> m_keyEstimate;
+    double m_detectedBPM = 0;
+    double m_sourceBPM = 120;
+    double m_targetBPM = 120;
+    double m_semitones = 0;
+    double m_fineCents = 0;
+    QString m_status = QStringLiteral("Open a video or download one from YouTube to begin.");
+    bool m_playing = false;
+    bool m_busy = false;
+    double m_volume = 0.8;
+    bool m_isMuted = false;
+    QVector<float> m_waveform;
+    QVector<float> m_waveformOverview;
+    double m_duration = 0;
+    bool m_selectPassage = false;
+    double m_loopStart = 0;
+    double m_loopEnd = 0;
+    bool m_loopEnabled = false;
+    double m_playhead = 0;
+    QString m_openedURL;
+
+    VideoSync m_video{this};
+    PlaybackMeters m_meters;
+    bool m_tunedToReference = false;
+    bool m_locatorsSetByUser = false;
+    QString m_sourceURL;
+
+    // The running playback graph's controls; both present exactly while a graph exists.
+    TimePitchControl* m_timePitch = nullptr;
+    GainControl* m_mainMixer = nullptr;
+};

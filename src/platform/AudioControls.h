@@ -1,0 +1,26 @@
+#pragma once
+
+// What the practice model pushes into a running playback graph. The audio engine's
+// time-and-pitch unit and main mixer implement these; the model never sees more of them.
+
+class TimePitchControl {
+public:
+    virtual ~TimePitchControl() = default;
+
+    // Playback rate, 0.25 to 4 (1 = the recording's own speed).
+    virtual void setRate(float rate) = 0;
+    virtual float rate() const = 0;
+
+    // Pitch shift in cents, independent of the rate.
+    virtual void setPitch(float cents) = 0;
+    virtual float pitch() const = 0;
+};
+
+class GainControl {
+public:
+    virtual ~GainControl() = default;
+
+    // Linear gain of everything the graph outputs.
+    virtual void setOutputVolume(float gain) = 0;
+    virtual float outputVolume() const = 0;
+};

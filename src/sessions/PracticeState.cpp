@@ -1,0 +1,119 @@
+#include "sessions/PracticeState.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace {
+
+Error formatError(const QString& what) {
+    return Error::lorvane(0, QStringLiteral("The saved practice settings are damaged: %1.").arg(what));
+}
+
+bool allFinite(std::initializer_list<double> values) {
+    for (double value : values) {
+        if (!std::isfinite(value))
+            return false;
+    }
+    return true;
+}
+
+// Reads a number that must be present; integers count as numbers.
+std::optional<double> requiredNumber(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
+// Missing or null reads as absent (nullopt inside); anything but a finite number fails (nullopt outside).
+std::optional<std::optional<double>> optionalNumber(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::optional<double>();
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return std::optional<double>(value.toDouble());
+}
+
+std::optional<std::optional<QVector<double>>> optionalNumberList(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::optional<QVector<double>>();
+    if (!value.isArray())
+        return std::nullopt;
+    QVector<double> numbers;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isDouble() || !std::isfinite(element.toDouble()))
+            return std::nullopt;
+        numbers.append(element.toDouble());
+    }
+    return std::optional<QVector<double>>(numbers);
+}
+
+} // namespace
+
+bool PracticeState::isValid() const {
+    return std::isfinite(sourceBPM) && sourceBPM > 0 && std::isfinite(targetBPM) && targetBPM > 0;
+}
+
+Result<QJsonObject> PracticeState::toJson() const {
+    if (!allFinite({sourceBPM, targetBPM, semitones, fineCents, position, loopStart.value_or(0),
+                    loopEnd.value_or(0)}))
+        return formatError(QStringLiteral("a number is not finite"));
+    QJsonObject object{
+        {QStringLiteral("sourceBPM"), sourceBPM}, {QStringLiteral("targetBPM"), targetBPM},
+        {QStringLiteral("semitones"), semitones}, {QStringLiteral("fineCents"), fineCents},
+        {QStringLiteral("loopEnabled"), loopEnabled},
+    };
+    if (loopStart)
+        object.insert(QStringLiteral("loopStart"), *loopStart);
+    if (loopEnd)
+        object.insert(QStringLiteral("loopEnd"), *loopEnd);
+    object.insert(QStringLiteral("position"), position);
+    if (videoZoom) {
+        QJsonArray numbers;
+        for (double value : *videoZoom) {
+            if (!std::isfinite(value))
+                return formatError(QStringLiteral("a zoom number is not finite"));
+            numbers.append(value);
+        }
+        object.insert(QStringLiteral("videoZoom"), numbers);
+    }
+    return object;
+}
+
+Result<PracticeState> PracticeState::fromJson(const QJsonValue& json) {
+    if (!json.isObject())
+        return formatError(QStringLiteral("not an object"));
+    const QJsonObject object = json.toObject();
+
+    PracticeState state;
+    struct Required {
+        const char* key;
+        double* field;
+    };
+    for (const Required& required : {Required{"sourceBPM", &state.sourceBPM}, Required{"targetBPM", &state.targetBPM},
+                                      Required{"semitones", &state.semitones}, Required{"fineCents", &state.fineCents},
+                                      Required{"position", &state.position}}) {
+        const auto number = requiredNumber(object, QLatin1String(required.key));
+        if (!number)
+            return formatError(QStringLiteral("“%1” is missing or not a number").arg(QLatin1String(required.key)));
+        *required.field = *number;
+    }
+
+    const QJsonValue loopEnabled = object.value(QStringLiteral("loopEnabled"));
+    if (!loopEnabled.isBool())
+        return formatError(QStringLiteral("“loopEnabled” is missing or not true or false"));
+    state.loopEnabled = loopEnabled.toBool();
+
+    const auto loopStart = optionalNumber(object, QStringLiteral("loopStart"));
+    const auto loopEnd = optionalNumber(object, QStringLiteral("loopEnd"));
+    const auto videoZoom = optionalNumberList(object, QStringLiteral("videoZoom"));
+    if (!loopStart || !loopEnd || !videoZoom)
+        return formatError(QStringLiteral("a loop marker or the picture zoom has the wrong type"));
+    state.loopStart = *loopStart;
+    state.loopEnd = *loopEnd;
+    state.videoZoom = *videoZoom;
+    return state;
+}

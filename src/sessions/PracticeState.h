@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QVector>
+
+#include <optional>
+
+// Everything the user has set up for one song, as saved in the recent list.
+struct PracticeState {
+    double sourceBPM = 120;
+    double targetBPM = 120;
+    double semitones = 0;
+    double fineCents = 0;
+    bool loopEnabled = false;
+    std::optional<double> loopStart;
+    std::optional<double> loopEnd;
+    double position = 0;
+    // Picture zoom as x, y, width, height, with y measured from the picture's bottom edge.
+    std::optional<QVector<double>> videoZoom;
+
+    // Numeric equality field by field: a NaN never equals anything and 0 equals -0.
+    bool operator==(const PracticeState&) const = default;
+
+    // Both tempi finite and above 0; only such a record is ever restored.
+    bool isValid() const;
+
+    // Fails when any number is not finite: JSON cannot carry it, and Qt would quietly write null.
+    Result<QJsonObject> toJson() const;
+
+    // Yields the whole record or fails; a wrong type, a missing required key or a non-finite
+    // number fails it as a whole.
+    static Result<PracticeState> fromJson(const QJsonValue& json);
+};

@@ -1,0 +1,34 @@
+#include "engine/TempoTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(TempoTime, FormatsWithAndWithoutHundredths) {
+    struct Case {
+        double seconds;
+        const char* plain;
+        const char* precise;
+    };
+    for (const Case& c : {
+             Case{0, "0:00", "0:00.00"},
+             Case{59.994, "0:59", "0:59.99"},
+             Case{59.996, "1:00", "1:00.00"},
+             Case{3725.5, "62:05", "62:05.50"},
+             Case{65.25, "1:05", "1:05.25"},
+             Case{-4, "0:00", "0:00.00"},
+             Case{0.005, "0:00", "0:00.01"},
+             Case{std::numeric_limits<double>::infinity(), "0:00", "0:00.00"},
+             Case{-std::numeric_limits<double>::infinity(), "0:00", "0:00.00"},
+             Case{std::nan(""), "0:00", "0:00.00"},
+         }) {
+        EXPECT_EQ(tempoTime(c.seconds, false), QString::fromUtf8(c.plain)) << c.seconds;
+        EXPECT_EQ(tempoTime(c.seconds, true), QString::fromUtf8(c.precise)) << c.seconds;
+    }
+}
+
+TEST(TempoTime, HugeTimesDoNotOverflow) {
+    EXPECT_FALSE(tempoTime(1e300, true).startsWith('-'));
+    EXPECT_FALSE(tempoTime(1e300, false).isEmpty());
+}

@@ -1,0 +1,150 @@
+#include "sessions/PracticeState.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QJsonValue parse(const char* json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(json), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << json;
+    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+}
+
+const char* const complete = R"({"sourceBPM": 120, "targetBPM": 90.5, "semitones": -2, "fineCents": 5.25,
+    "loopEnabled": true, "loopStart": 12, "loopEnd": 20.5, "position": 14.25, "videoZoom": [0.25, 0.5, 0.5, 0.25],
+    "somethingNewer": "ignored"})";
+
+} // namespace
+
+TEST(PracticeState, DefaultRecordWritesOnlyTheRequiredKeys) {
+    const auto json = PracticeState().toJson();
+    ASSERT_TRUE(json.ok());
+    EXPECT_EQ(json->keys(), (QStringList{"fineCents", "loopEnabled", "position", "semitones", "sourceBPM", "targetBPM"}));
+    EXPECT_EQ(json->value("sourceBPM").toDouble(), 120);
+    EXPECT_EQ(json->value("targetBPM").toDouble(), 120);
+    EXPECT_EQ(json->value("loopEnabled"), QJsonValue(false));
+}
+
+TEST(PracticeState, ReadsEveryFieldAndIgnoresUnknownKeys) {
+    const auto state = PracticeState::fromJson(parse(complete));
+    ASSERT_TRUE(state.ok()) << state.error().message.toStdString();
+    EXPECT_EQ(state->sourceBPM, 120);
+    EXPECT_EQ(state->targetBPM, 90.5);
+    EXPECT_EQ(state->semitones, -2);
+    EXPECT_EQ(state->fineCents, 5.25);
+    EXPECT_TRUE(state->loopEnabled);
+    EXPECT_EQ(state->loopStart, 12.0);
+    EXPECT_EQ(state->loopEnd, 20.5);
+    EXPECT_EQ(state->position, 14.25);
+    EXPECT_EQ(state->videoZoom, (QVector<double>{0.25, 0.5, 0.5, 0.25}));
+}
+
+TEST(PracticeState, RoundTripsThroughJson) {
+    PracticeState state;
+    state.sourceBPM = 97.3;
+    state.loopStart = 0.0;
+    state.loopEnd = 1e-3;
+    state.videoZoom = QVector<double>{0.1, 0.2, 0.3};
+    const auto json = state.toJson();
+    ASSERT_TRUE(json.ok());
+    const auto back = PracticeState::fromJson(QJsonDocument::fromJson(QJsonDocument(*json).toJson()).object());
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(*back, state);
+}
+
+TEST(PracticeState, OptionalKeysMayBeMissingOrNull) {
+    const auto state = PracticeState::fromJson(parse(R"({"sourceBPM": 100, "targetBPM": 100, "semitones": 0,
+        "fineCents": 0, "loopEnabled": false, "position": 3, "loopStart": null, "videoZoom": null})"));
+    ASSERT_TRUE(state.ok());
+    EXPECT_FALSE(state->loopStart);
+    EXPECT_FALSE(state->loopEnd);
+    EXPECT_FALSE(state->videoZoom);
+}
+
+TEST(PracticeState, BadInputFailsAsAWhole) {
+    const char* const bad[] = {
+        R"([1, 2, 3])",
+        R"({"targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0})",
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false})",
+        R"({"sourceBPM": null, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0})",
+        R"({"sourceBPM": "120", "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0})",
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": 1, "position": 0})",
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0,
+            "loopStart": "3"})",
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0,
+            "videoZoom": [0.1, "x", 0.5, 0.5]})",
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0,
+            "videoZoom": {"x": 1}})",
+        R"({"sourceBPM": 1e999, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0})",
+    };
+    for (const char* json : bad) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray(json), &error);
+        if (error.error != QJsonParseError::NoError)
+            continue; // Qt refuses some of these outright, which is also a failure as a whole.
+        const QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        EXPECT_FALSE(PracticeState::fromJson(value).ok()) << json;
+    }
+    EXPECT_FALSE(PracticeState::fromJson(QJsonValue(42)).ok());
+    EXPECT_FALSE(PracticeState::fromJson(QJsonValue()).ok());
+}
+
+TEST(PracticeState, RefusesToWriteNonFiniteNumbers) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<PracticeState> records(5);
+    records[0].sourceBPM = nan;
+    records[1].position = inf;
+    records[2].loopEnd = -inf;
+    records[3].videoZoom = QVector<double>{0, 0, nan, 1};
+    records[4].fineCents = nan;
+    for (const PracticeState& record : records)
+        EXPECT_FALSE(record.toJson().ok());
+}
+
+TEST(PracticeState, ValidityNeedsPositiveFiniteTempi) {
+    struct Case {
+        double source;
+        double target;
+        bool valid;
+    };
+    for (const Case& c : {Case{120, 90, true}, Case{0.5, 300, true}, Case{0, 90, false}, Case{120, -1, false},
+                          Case{std::numeric_limits<double>::infinity(), 90, false}, Case{120, std::nan(""), false}}) {
+        PracticeState state;
+        state.sourceBPM = c.source;
+        state.targetBPM = c.target;
+        EXPECT_EQ(state.isValid(), c.valid) << c.source << " " << c.target;
+    }
+}
+
+TEST(PracticeState, EqualityIsNumericFieldByField) {
+    PracticeState a;
+    PracticeState b;
+    EXPECT_EQ(a, b);
+
+    b.semitones = -0.0;
+    EXPECT_EQ(a, b) << "0 equals -0";
+
+    a.fineCents = std::nan("");
+    b.fineCents = std::nan("");
+    EXPECT_NE(a, b) << "NaN equals nothing";
+
+    PracticeState withStart;
+    withStart.loopStart = 0.0;
+    EXPECT_NE(withStart, PracticeState()) << "a present 0 is not an absent marker";
+
+    PracticeState zoomA;
+    PracticeState zoomB;
+    zoomA.videoZoom = QVector<double>{0.1, 0.2, 0.3, 0.4};
+    zoomB.videoZoom = QVector<double>{0.1, 0.2, 0.3};
+    EXPECT_NE(zoomA, zoomB) << "a prefix is not equal";
+    zoomB.videoZoom->append(0.4);
+    EXPECT_EQ(zoomA, zoomB);
+}
