@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Tells from a file's name whether it is a video, or any audio or video medium at all.
+namespace MediaKind {
+
+// The file name's extension names a movie or video type. The file need not exist.
+bool isVideo(const QString& path);
+
+// A local file whose extension names an audio or audiovisual type.
+bool isMedia(const QUrl& location);
+
+} // namespace MediaKind

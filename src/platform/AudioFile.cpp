@@ -1,0 +1,145 @@
+#include "platform/AudioFile.h"
+
+#include <sndfile.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr qint64 transferFrames = 4096;
+
+Error sndfileError(SNDFILE* handle, const QString& path) {
+    return {QStringLiteral("libsndfile"), sf_error(handle),
+            QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sf_strerror(handle)), path)};
+}
+
+// A misuse of the file object rather than a failure of libsndfile.
+Error usageError(const QString& text, const QString& path) {
+    return {QStringLiteral("libsndfile"), -1, QStringLiteral("%1 (%2)").arg(text, path)};
+}
+
+} // namespace
+
+AudioFile::AudioFile(sf_private_tag* handle, QString path, AudioFormat format, qint64 length)
+    : m_handle(handle), m_path(std::move(path)), m_format(format), m_length(length) {}
+
+AudioFile::AudioFile(AudioFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
+      m_format(other.m_format), m_length(other.m_length), m_position(other.m_position),
+      m_interleaved(std::move(other.m_interleaved)) {}
+
+AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, nullptr);
+        m_path = std::move(other.m_path);
+        m_format = other.m_format;
+        m_length = other.m_length;
+        m_position = other.m_position;
+        m_interleaved = std::move(other.m_interleaved);
+    }
+    return *this;
+}
+
+AudioFile::~AudioFile() { close(); }
+
+Result<AudioFile> AudioFile::openForReading(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* handle = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!handle)
+        return sndfileError(nullptr, path);
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(handle);
+        return usageError(QStringLiteral("The file has no channels or no sample rate"), path);
+    }
+    return AudioFile(handle, path, {static_cast<double>(info.samplerate), info.channels},
+                     std::max<sf_count_t>(info.frames, 0));
+}
+
+Result<AudioFile> AudioFile::createWav(const QString& path, AudioFormat format, SampleFormat sampleFormat) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(format.sampleRate);
+    info.channels = format.channelCount;
+    info.format = SF_FORMAT_WAV | (sampleFormat == SampleFormat::Int24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+    SNDFILE* handle = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!handle)
+        return sndfileError(nullptr, path);
+    return AudioFile(handle, path, format, 0);
+}
+
+Error AudioFile::lastError() const { return sndfileError(m_handle, m_path); }
+
+Result<void> AudioFile::seek(qint64 frame) {
+    if (!m_handle)
+        return usageError(QStringLiteral("The file is closed"), m_path);
+    if (sf_seek(m_handle, frame, SEEK_SET) < 0)
+        return lastError();
+    m_position = frame;
+    return {};
+}
+
+Result<void> AudioFile::read(AudioBuffer& buffer, qint64 frames) {
+    buffer.setFrameLength(0);
+    if (!m_handle)
+        return usageError(QStringLiteral("The file is closed"), m_path);
+    if (buffer.channelCount() != m_format.channelCount)
+        return usageError(QStringLiteral("The buffer's channel count does not match the file"), m_path);
+    const int channels = m_format.channelCount;
+    const qint64 wanted = std::clamp<qint64>(frames, 0, buffer.frameCapacity());
+    m_interleaved.resize(static_cast<std::size_t>(transferFrames * channels));
+    qint64 done = 0;
+    while (done < wanted) {
+        const qint64 chunk = std::min(transferFrames, wanted - done);
+        const sf_count_t got = sf_readf_float(m_handle, m_interleaved.data(), chunk);
+        if (got < 0 || (got == 0 && sf_error(m_handle) != SF_ERR_NO_ERROR))
+            return lastError();
+        for (int c = 0; c < channels; ++c) {
+            float* out = buffer.channel(c) + done;
+            const float* in = m_interleaved.data() + c;
+            for (sf_count_t i = 0; i < got; ++i)
+                out[i] = in[i * channels];
+        }
+        done += got;
+        if (got < chunk)
+            break;
+    }
+    m_position += done;
+    buffer.setFrameLength(done);
+    return {};
+}
+
+Result<void> AudioFile::write(const AudioBuffer& buffer) {
+    if (!m_handle)
+        return usageError(QStringLiteral("The file is closed"), m_path);
+    if (buffer.channelCount() != m_format.channelCount)
+        return usageError(QStringLiteral("The buffer's channel count does not match the file"), m_path);
+    const int channels = m_format.channelCount;
+    m_interleaved.resize(static_cast<std::size_t>(transferFrames * channels));
+    for (qint64 done = 0; done < buffer.frameLength();) {
+        const qint64 chunk = std::min(transferFrames, buffer.frameLength() - done);
+        for (int c = 0; c < channels; ++c) {
+            const float* in = buffer.channel(c) + done;
+            float* out = m_interleaved.data() + c;
+            for (qint64 i = 0; i < chunk; ++i)
+                out[i * channels] = in[i];
+        }
+        if (sf_writef_float(m_handle, m_interleaved.data(), chunk) != chunk)
+            return lastError();
+        done += chunk;
+    }
+    m_length += buffer.frameLength();
+    m_position = m_length;
+    return {};
+}
+
+Result<void> AudioFile::close() {
+    if (!m_handle)
+        return {};
+    const int status = sf_close(std::exchange(m_handle, nullptr));
+    if (status != 0)
+        return Error{QStringLiteral("libsndfile"), status, QString::fromUtf8(sf_error_number(status))};
+    return {};
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/AudioBuffer.h"
+#include "platform/Error.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct sf_private_tag;
+
+// A sound file read as deinterleaved 32-bit float at its own rate and channel count, or written
+// as WAV. Any format libsndfile reads opens (WAV, AIFF, FLAC, Ogg, MP3 …). Errors carry
+// libsndfile's own message. Not thread-safe: give each thread its own AudioFile.
+class AudioFile {
+public:
+    enum class SampleFormat { Int24, Float32 };
+
+    static Result<AudioFile> openForReading(const QString& path);
+    // Creates or replaces a WAV file (little-endian PCM) in the given format.
+    static Result<AudioFile> createWav(const QString& path, AudioFormat format, SampleFormat sampleFormat);
+
+    AudioFile(AudioFile&&) noexcept;
+    AudioFile& operator=(AudioFile&&) noexcept;
+    ~AudioFile();
+
+    const QString& path() const { return m_path; }
+    // Sample rate and channel count of the buffers read from or written to the file.
+    const AudioFormat& processingFormat() const { return m_format; }
+    // Length in frames.
+    qint64 length() const { return m_length; }
+
+    qint64 framePosition() const { return m_position; }
+    Result<void> seek(qint64 frame);
+
+    // Reads up to `frames` frames (at most the buffer's capacity) from the current position into
+    // the buffer, whose channel count must match, and advances the position. The buffer's frame
+    // length tells how many arrived; 0 at the end of the file.
+    Result<void> read(AudioBuffer& buffer, qint64 frames);
+
+    // Appends the buffer's frames, converted to the file's sample format.
+    Result<void> write(const AudioBuffer& buffer);
+
+    // Writes pending data and closes the file; a later use fails.
+    Result<void> close();
+
+private:
+    AudioFile(sf_private_tag* handle, QString path, AudioFormat format, qint64 length);
+    Error lastError() const;
+
+    sf_private_tag* m_handle = nullptr;
+    QString m_path;
+    AudioFormat m_format;
+    qint64 m_length = 0;
+    qint64 m_position = 0;
+    std::vector<float> m_interleaved;
+};

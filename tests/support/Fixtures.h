@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/AudioBuffer.h"
+#include "platform/AudioFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Test fixtures made by code at test time: sound files from a sample function, media files
+// from ffmpeg's generated sources.
+namespace Fixtures {
+
+// sample(channel, frame) gives one sample.
+using SampleFunction = std::function<float(int channel, qint64 frame)>;
+
+// Writes a WAV file of `frames` frames; fails the current test when it cannot.
+void writeWav(const QString& path, AudioFormat format, qint64 frames, const SampleFunction& sample,
+              AudioFile::SampleFormat sampleFormat = AudioFile::SampleFormat::Float32);
+
+// A sine of the given frequency and amplitude on every channel.
+SampleFunction sine(double frequency, double sampleRate, float amplitude = 0.5f);
+
+// Runs the system ffmpeg with the arguments (after "-hide_banner -loglevel error -y");
+// fails the current test when ffmpeg fails.
+void ffmpeg(const QStringList& arguments);
+
+} // namespace Fixtures
