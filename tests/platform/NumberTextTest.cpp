@@ -21,8 +21,9 @@ TEST(NumberText, UsesAPointWhateverTheLocale) {
     // Not every machine has a comma locale; the test only bites where one is installed.
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name))
+        if (std::setlocale(LC_NUMERIC, name)) {
             EXPECT_EQ(numberText("%.1f", 86.25), QStringLiteral("86.2")) << name;
+        }
     }
     std::setlocale(LC_NUMERIC, previous.c_str());
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QString>
+
+#include <optional>
+
+// Turns any media file into a WAV file in the per-user sound cache by running the bundled
+// ffmpeg, reuses that WAV while the source is unchanged, and keeps the cache under
+// 4,000,000,000 bytes by removing the least recently used entries.
+namespace AudioExtractor {
+
+// The executable Tools/ffmpeg in the resource folder, or nothing.
+std::optional<QString> ffmpeg();
+
+// Where the source's WAV is (or will be) in the cache: 24 lowercase hex digits of a SHA-256 of
+// the source's path, size and modification time, and ".wav". A changed file gets a new name.
+QString cachedWAV(const QString& source);
+
+// The path of a finished 24-bit WAV holding the source's first audio stream at its own rate and
+// channel count, starting at time 0 of the source's timeline. Reuses a cached entry without
+// running ffmpeg. Blocks until ffmpeg is done: call it on a worker thread, never the main thread.
+// Errors in the domain "Lorvane": code 1 when ffmpeg is missing, code 2 when the sound cannot be
+// read; other failures (cache folder, process start, final move) carry the system's reason.
+Result<QString> extract(const QString& source);
+
+namespace detail {
+
+// Runs before every new extraction: keeps the most recently used files of the cache folder that
+// fit in the limit together and removes the rest, never `keeping`. Callers use extract(); it is
+// declared here for the tests.
+void cleanCache(const QString& keeping);
+
+} // namespace detail
+
+} // namespace AudioExtractor
