@@ -1,4 +1,5 @@
-#include <QCommandLineParser>
+#include "cli/AnalyzeCommand.h"
+
 #include <QCoreApplication>
 
 #include <clocale>
@@ -6,9 +7,16 @@
 
 namespace {
 
-const char* const usage = R"(Usage: lorvane-cli [--help] [--version]
+const char* const usage = R"(Usage: lorvane-cli COMMAND [OPTIONS]
 
 Lorvane's command-line companion for practising along with a recording.
+
+Commands:
+  analyze [--json] FILE   estimate the tempo, key and A4 tuning of a video or audio file
+
+Options:
+  --help                  show this text
+  --version               show the version
 )";
 
 } // namespace
@@ -19,16 +27,18 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Lorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Lorvane"));
 
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
-        std::fputs(usage, stdout);
-        return arguments.isEmpty() ? 1 : 0;
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        std::fputs(usage, command.isEmpty() ? stderr : stdout);
+        return command.isEmpty() ? 2 : 0;
     }
-    if (arguments.first() == QLatin1String("--version")) {
+    if (command == QLatin1String("--version")) {
         std::printf("lorvane-cli %s\n", LORVANE_VERSION);
         return 0;
     }
-    std::fprintf(stderr, "lorvane-cli: unknown command “%s”. See lorvane-cli --help.\n",
-                 arguments.first().toLocal8Bit().constData());
-    return 1;
+    if (command == QLatin1String("analyze"))
+        return runAnalyzeCommand(arguments);
+    std::fprintf(stderr, "lorvane-cli: unknown command “%s”. See lorvane-cli --help.\n", command.toUtf8().constData());
+    return 2;
 }

@@ -49,6 +49,7 @@ void TempoModel::setLoopEnd(double seconds) { assign(m_loopEnd, seconds, &TempoM
 void TempoModel::setLoopEnabled(bool enabled) { assign(m_loopEnabled, enabled, &TempoModel::loopEnabledChanged); }
 void TempoModel::setPlayhead(double seconds) { assign(m_playhead, seconds, &TempoModel::playheadChanged); }
 void TempoModel::setOpenedURL(const QString& path) { assign(m_openedURL, path, &TempoModel::openedURLChanged); }
+void TempoModel::setPlaying(bool playing) { assign(m_playing, playing, &TempoModel::playingChanged); }
 
 void TempoModel::setFineCents(double cents) {
     assign(m_fineCents, cents, &TempoModel::fineCentsChanged);
@@ -120,6 +121,17 @@ PracticeState TempoModel::captureState() const {
     if (const auto& zoom = m_video.zoom())
         state.videoZoom = QVector<double>{zoom->x(), zoom->y(), zoom->width(), zoom->height()};
     return state;
+}
+
+void TempoModel::stop() {
+    if (const auto heard = heardPlayhead(HostClock::now()))
+        setPlayhead(*heard);
+    const bool wasPlaying = m_playing;
+    setPlaying(false);
+    m_meters.setLeft(0);
+    m_meters.setRight(0);
+    if (wasPlaying)
+        m_video.pause(m_playhead);
 }
 
 std::optional<double> TempoModel::heardPlayhead(HostClock::Ticks) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/SongKey.h"
+#include "engine/FilePanels.h"
 #include "engine/PlaybackMeters.h"
 #include "media/VideoSync.h"
 #include "platform/HostClock.h"
@@ -14,6 +15,7 @@
 
 class GainControl;
 class TimePitchControl;
+struct AnalysedSong;
 
 // The playback rate for a practice tempo: target ÷ max(source, 1), limited to 0.25…4.
 float practiceRate(double sourceBPM, double targetBPM);
@@ -132,6 +134,18 @@ public:
     // The song time heard at a host time; absent while nothing plays.
     std::optional<double> heardPlayhead(HostClock::Ticks host) const;
 
+    // The window installs its file dialogs here.
+    void setFilePanels(FilePanels panels) { m_panels = std::move(panels); }
+
+    // Asks for a file and loads it.
+    void open();
+    // Starts loading a song: resets the model for it at once, then extracts and analyses its
+    // sound in the background and publishes each result here. A saved record, when valid, is
+    // applied once the analysis is done.
+    void load(const QString& path, const std::optional<PracticeState>& restore = std::nullopt);
+
+    void stop();
+
 Q_SIGNALS:
     void fileNameChanged();
     void keyEstimateChanged();
@@ -160,7 +174,15 @@ private:
 
     template <typename T>
     void assign(T& field, const T& value, void (TempoModel::*changed)());
+    void setPlaying(bool playing);
     void applyGain();
+
+    // Results of the load numbered `load` for `path`; each is applied only while that load is the
+    // latest and the opened file is still `path`.
+    bool isCurrentLoad(quint64 load, const QString& path) const;
+    void applyOpenFailure(const Error& error);
+    void applyAnalysis(const AnalysedSong& song, const std::optional<PracticeState>& restore);
+    void restore(const PracticeState& state);
 
     QString m_fileName = QStringLiteral("No video loaded");
     std::optional<SongKeyEstimate> m_keyEstimate;
@@ -189,6 +211,9 @@ private:
     bool m_tunedToReference = false;
     bool m_locatorsSetByUser = false;
     QString m_sourceURL;
+
+    FilePanels m_panels;
+    quint64 m_latestLoad = 0;
 
     // The running playback graph's controls; both present exactly while a graph exists.
     TimePitchControl* m_timePitch = nullptr;

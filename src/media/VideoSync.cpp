@@ -8,3 +8,18 @@ void VideoSync::setZoom(const std::optional<QRectF>& zoom) {
     m_zoom = zoom;
     Q_EMIT zoomChanged();
 }
+
+void VideoSync::load(const QString& path, double showTime) {
+    if (m_hasVideo) {
+        m_hasVideo = false;
+        Q_EMIT hasVideoChanged();
+    }
+    setZoom(std::nullopt);
+}
+
+void VideoSync::show(double time) {
+    if (!m_hasVideo)
+        return;
+}
+
+void VideoSync::pause(double time) { show(time); }

@@ -29,6 +29,14 @@ public:
 
     TempoModel* model() const { return m_model; }
 
+    // Forgets the old picture and prepares the one of `path` (empty for audio-only songs),
+    // showing `showTime` when the model is gone by the time it is ready.
+    void load(const QString& path, double showTime);
+    // Shows the frame at a song time (while the sound is stopped and after jumps).
+    void show(double time);
+    // The sound stopped at a song time.
+    void pause(double time);
+
 Q_SIGNALS:
     void hasVideoChanged();
     void aspectChanged();

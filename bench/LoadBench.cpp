@@ -1,0 +1,91 @@
+// Loading a song: sound extraction against a bare ffmpeg run of the same command, and the three
+// analyses against one bare sequential libsndfile read of the extracted WAV.
+
+#include "analysis/SongKeyAnalyzer.h"
+#include "analysis/TempoEstimator.h"
+#include "analysis/WaveformPeaks.h"
+#include "bench/BenchSupport.h"
+#include "engine/SongAnalysis.h"
+#include "media/AppFolders.h"
+#include "media/AudioExtractor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <sndfile.h>
+
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Four minutes of a chord with a beat, under a small moving picture.
+QString makeVideo(const QString& folder) {
+    const QString path = folder + QStringLiteral("/four minutes.mp4");
+    Bench::ffmpeg({"-f", "lavfi", "-i",
+                   "aevalsrc='0.2*sin(2*PI*261.63*t)+0.2*sin(2*PI*329.63*t)+0.2*sin(2*PI*392*t)"
+                   "+0.3*exp(-40*mod(t,0.5))*sin(2*PI*80*t)|0.2*sin(2*PI*261.63*t)+0.2*sin(2*PI*392*t)"
+                   "+0.3*exp(-40*mod(t,0.5))*sin(2*PI*80*t)':s=44100:d=240",
+                   "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=240", "-shortest", "-c:v", "libx264",
+                   "-preset", "ultrafast", "-c:a", "aac", "-b:a", "192k", path});
+    return path;
+}
+
+void bareFfmpegExtraction(const QString& source, const QString& output) {
+    Bench::ffmpeg({"-nostdin", "-copyts", "-i", source, "-map", "0:a:0", "-vn", "-sn", "-dn", "-af",
+                   "aresample=async=1:first_pts=0", "-c:a", "pcm_s24le", "-f", "wav", output});
+}
+
+void bareSndfileRead(const QString& wav) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(wav).constData(), SFM_READ, &info);
+    std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
+    while (sf_readf_float(file, block.data(), 4096) > 0) {
+    }
+    sf_close(file);
+}
+
+void analyse(const QString& wav) {
+    SongKeyAnalyzer::estimate(QStringList{wav});
+    estimateBPM(wav);
+    const auto waveform = makeWaveform(wav, SongAnalysis::waveformColumns);
+    reducePeaks(waveform->peaks, SongAnalysis::overviewFactor);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const QString folder = Bench::isolate();
+    qputenv("LORVANE_RESOURCES", QFile::encodeName(QCoreApplication::applicationDirPath() + "/resources"));
+
+    std::printf("bench/load: a generated 4-minute stereo 44.1 kHz video\n");
+    const QString video = makeVideo(folder);
+
+    const QString bareOutput = folder + QStringLiteral("/bare.wav");
+    const double bare = Bench::fastestSeconds(3, [&] { bareFfmpegExtraction(video, bareOutput); });
+    QString wav;
+    const double ours = Bench::fastestSeconds(3, [&] {
+        QDir(AppFolders::audioCache()).removeRecursively();
+        wav = *AudioExtractor::extract(video);
+    });
+    Bench::printRatio("extraction (AudioExtractor vs bare ffmpeg)", ours, bare, "<= 1.05x");
+
+    // Memory first, while nothing of the analyses has been allocated yet.
+    const qint64 peaksBytes = SongAnalysis::waveformColumns * static_cast<qint64>(sizeof(float));
+    const qint64 growth = Bench::peakMemoryGrowth([&] { analyse(wav); });
+
+    const double read = Bench::fastestSeconds(5, [&] { bareSndfileRead(wav); });
+    const double key = Bench::fastestSeconds(3, [&] { SongKeyAnalyzer::estimate(QStringList{wav}); });
+    const double tempo = Bench::fastestSeconds(3, [&] { estimateBPM(wav); });
+    const double waveform = Bench::fastestSeconds(3, [&] { makeWaveform(wav, SongAnalysis::waveformColumns); });
+    const double analyses = Bench::fastestSeconds(3, [&] { analyse(wav); });
+    Bench::printRatio("key + tempo + waveform vs one bare read", analyses, read, "<= 2x");
+    std::printf("%-44s key %.3f s, tempo %.3f s, waveform %.3f s\n", "  of which", key, tempo, waveform);
+    std::printf("%-44s %8.1f MiB beyond the %.0f MiB of peaks  (goal <= 64 MiB)\n", "analysis memory",
+                static_cast<double>(growth - peaksBytes) / (1 << 20), static_cast<double>(peaksBytes) / (1 << 20));
+    return 0;
+}

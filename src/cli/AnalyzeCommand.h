@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// lorvane-cli analyze [--json] FILE
+int runAnalyzeCommand(const QStringList& arguments);

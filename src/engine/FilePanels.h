@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The file choosers the practice model asks for a location. The window installs dialogs; the
+// core itself shows no UI, and without an installed chooser the request simply gets no answer.
+struct FilePanels {
+    // One movie or audio file to open (other types allowed too).
+    std::function<std::optional<QString>()> openSong;
+    // Where to export, proposing a file name; WAV, AIFF and MP3 offered.
+    std::function<std::optional<QString>(const QString& proposedName)> saveExport;
+};

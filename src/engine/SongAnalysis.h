@@ -1,0 +1,44 @@
+#pragma once
+
+#include "analysis/SongKey.h"
+#include "platform/Error.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// The analysis of a freshly analysed song: waveform peaks, length and tempo.
+struct AnalysedSong {
+    QVector<float> peaks;
+    QVector<float> overview;
+    double duration = 0;
+    double rawBPM = 0;
+    // The estimate after halving fast tempi, which is what the song is taken to have.
+    double foldedBPM = 0;
+};
+
+// Where the steps of one analysis run report. Each report is made on the worker thread running
+// the analysis, in the order of the steps; after a failure nothing more is reported.
+struct SongAnalysisReports {
+    std::function<void(const Error&)> openFailed;
+    std::function<void(const QString& soundFile)> soundFileFound;
+    std::function<void(const SongKeyEstimate&)> keyEstimated;
+    std::function<void(const Error&)> analysisFailed;
+    std::function<void(const AnalysedSong&)> analysed;
+};
+
+namespace SongAnalysis {
+
+// Columns of the fine waveform, and how many of them make one overview column.
+constexpr qint64 waveformColumns = 2'097'152;
+constexpr int overviewFactor = 32;
+// Estimates from this tempo up are taken as double time and halved.
+constexpr double halvingThresholdBPM = 160.0;
+
+// Finds the sound of a file (the file itself when it reads as audio, otherwise its sound
+// extracted into the cache), then estimates key and tuning, tempo and waveform. Blocking: runs on
+// a worker thread.
+void run(const QString& path, bool isVideo, const SongAnalysisReports& reports);
+
+} // namespace SongAnalysis

@@ -1,0 +1,155 @@
+// The practice model's song loading: the reset for a new song on the main thread, the
+// background analysis run, and the application of its results.
+
+#include "engine/SongAnalysis.h"
+#include "engine/TempoModel.h"
+#include "media/MediaKind.h"
+#include "platform/NumberText.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Runs `apply` on the main thread with the model, unless the model is gone by then.
+template <typename Apply>
+void onMainThread(const QPointer<TempoModel>& model, Apply apply) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [model, apply = std::move(apply)] {
+            if (model)
+                apply(*model);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void TempoModel::open() {
+    if (!m_panels.openSong)
+        return;
+    if (const auto path = m_panels.openSong())
+        load(*path);
+}
+
+void TempoModel::load(const QString& path, const std::optional<PracticeState>& restore) {
+    stop();
+    setOpenedURL(path);
+    m_sourceURL.clear();
+    setKeyEstimate(std::nullopt);
+    setSelectPassage(false);
+    if (m_tunedToReference)
+        setFineCents(0);
+    m_locatorsSetByUser = false;
+    setWaveform({});
+    setWaveformOverview({});
+    setDuration(0);
+    setLoopStart(0);
+    setLoopEnd(0);
+    setPlayhead(0);
+    // The previous song's tempo must not let this one play or export before it is analysed.
+    setDetectedBPM(0);
+    setFileName(QFileInfo(path).fileName());
+    setBusy(true);
+
+    const bool isVideo = MediaKind::isVideo(path);
+    m_video.load(isVideo ? path : QString(), 0);
+    setStatus(isVideo ? QStringLiteral("Reading the video’s sound…") : QStringLiteral("Analyzing tempo…"));
+
+    // Results are tied to this load by its number: reopening the same file must not let the
+    // older run overwrite what the newer one restores.
+    const quint64 load = ++m_latestLoad;
+    const QPointer<TempoModel> model(this);
+    auto whenCurrent = [model, load, path](auto apply) {
+        onMainThread(model, [load, path, apply = std::move(apply)](TempoModel& m) {
+            if (m.isCurrentLoad(load, path))
+                apply(m);
+        });
+    };
+    SongAnalysisReports reports;
+    reports.openFailed = [whenCurrent](const Error& error) {
+        whenCurrent([error](TempoModel& m) { m.applyOpenFailure(error); });
+    };
+    reports.soundFileFound = [whenCurrent](const QString& soundFile) {
+        whenCurrent([soundFile](TempoModel& m) {
+            m.setSourceURL(soundFile);
+            m.setStatus(QStringLiteral("Analyzing tempo…"));
+        });
+    };
+    reports.keyEstimated = [whenCurrent](const SongKeyEstimate& estimate) {
+        whenCurrent([estimate](TempoModel& m) { m.setKeyEstimate(estimate); });
+    };
+    reports.analysisFailed = [whenCurrent](const Error& error) {
+        whenCurrent([error](TempoModel& m) {
+            m.setStatus(QStringLiteral("Could not analyze: ") + error.description());
+            m.setBusy(false);
+        });
+    };
+    reports.analysed = [whenCurrent, restore](const AnalysedSong& song) {
+        whenCurrent([song, restore](TempoModel& m) { m.applyAnalysis(song, restore); });
+    };
+    QThreadPool::globalInstance()->start([path, isVideo, reports] { SongAnalysis::run(path, isVideo, reports); });
+}
+
+bool TempoModel::isCurrentLoad(quint64 load, const QString& path) const {
+    return load == m_latestLoad && m_openedURL == path;
+}
+
+void TempoModel::applyOpenFailure(const Error& error) {
+    setStatus(QStringLiteral("Could not open: ") + error.description());
+    // Without a sound there is no key to detect; say so rather than "Detecting…" for ever.
+    SongKeyEstimate unreadable;
+    unreadable.unreadable = true;
+    setKeyEstimate(unreadable);
+    setBusy(false);
+}
+
+void TempoModel::applyAnalysis(const AnalysedSong& song, const std::optional<PracticeState>& record) {
+    setWaveform(song.peaks);
+    setWaveformOverview(song.overview);
+    setDuration(song.duration);
+    setLoopEnd(song.duration);
+    setDetectedBPM(song.rawBPM);
+    if (record && record->isValid()) {
+        restore(*record);
+    } else {
+        setSourceBPM(song.foldedBPM);
+        setTargetBPM(song.foldedBPM);
+        setStatus(numberText("Estimated tempo: %.1f BPM. Verify by listening; half/double time can be ambiguous.",
+                             song.foldedBPM));
+    }
+    setBusy(false);
+    m_video.show(m_playhead);
+}
+
+void TempoModel::restore(const PracticeState& state) {
+    setSourceBPM(state.sourceBPM);
+    setTargetBPM(state.targetBPM);
+    setSemitones(std::clamp(std::round(state.semitones), -6.0, 6.0));
+    setFineCents(std::clamp(state.fineCents, -100.0, 100.0));
+
+    if (state.loopStart && state.loopEnd && *state.loopStart >= 0 && *state.loopStart < *state.loopEnd &&
+        *state.loopEnd <= m_duration + 0.01) {
+        m_locatorsSetByUser = true;
+        setLoopStart(*state.loopStart);
+        setLoopEnd(std::min(*state.loopEnd, m_duration));
+        setLoopEnabled(state.loopEnabled);
+    }
+
+    setPlayhead(std::isnan(state.position) ? 0 : std::clamp(state.position, 0.0, m_duration));
+
+    if (state.videoZoom && state.videoZoom->size() == 4) {
+        const QVector<double>& zoom = *state.videoZoom;
+        if (zoom[2] > 0 && zoom[3] > 0 && std::all_of(zoom.begin(), zoom.end(), [](double v) { return std::isfinite(v); }))
+            m_video.setZoom(QRectF(zoom[0], zoom[1], zoom[2], zoom[3]));
+    }
+
+    QString text = numberText("Reopened with your settings: %.0f BPM", m_targetBPM);
+    text += m_semitones != 0 ? numberText(", %+.0f semitones.", m_semitones) : QStringLiteral(".");
+    setStatus(text);
+}

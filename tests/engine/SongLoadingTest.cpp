@@ -1,0 +1,278 @@
+#include "engine/SongAnalysis.h"
+#include "engine/TempoModel.h"
+#include "platform/NumberText.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+QString scratch(const QString& name) { return TestEnvironment::home() + QLatin1Char('/') + name; }
+
+// Runs the event loop until the model has finished loading.
+void waitUntilLoaded(TempoModel& model) {
+    const QDeadlineTimer deadline(120'000);
+    while (model.busy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(model.busy()) << "loading did not finish";
+}
+
+// Every status text the model shows, in order.
+struct StatusLog {
+    QStringList texts;
+    explicit StatusLog(TempoModel& model) {
+        QObject::connect(&model, &TempoModel::statusChanged, &model, [this, &model] { texts << model.status(); });
+    }
+};
+
+// A 200-second song at a low rate, so its analysis is quick: soft clicks on a steady beat.
+const QString& twoHundredSecondSong() {
+    static const QString path = [] {
+        const QString file = scratch("two hundred seconds.wav");
+        Fixtures::writeWav(file, {8000, 1}, 200 * 8000, [](int, qint64 frame) {
+            return frame % 4000 < 40 ? 0.8f : 0.0f;
+        });
+        return file;
+    }();
+    return path;
+}
+
+// Clicks every 30 blocks of 512 frames at 44.1 kHz: about 172 BPM, above the halving threshold.
+QString fastClickTrack() {
+    const QString file = scratch("fast clicks.wav");
+    Fixtures::writeWav(file, {44100, 2}, 44100 * 20, [](int, qint64 frame) {
+        return frame % (30 * 512) < 64 ? 0.9f : 0.0f;
+    });
+    return file;
+}
+
+QString smallVideo(const QString& name) {
+    const QString file = scratch(name);
+    Fixtures::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=4", "-f", "lavfi", "-i",
+                      "testsrc=size=64x48:rate=10:duration=4", "-shortest", "-c:v", "libx264", "-c:a", "aac", file});
+    return file;
+}
+
+PracticeState record(double target, double semitones) {
+    PracticeState state;
+    state.sourceBPM = 120;
+    state.targetBPM = target;
+    state.semitones = semitones;
+    return state;
+}
+
+} // namespace
+
+TEST(SongLoading, AnAudioFileIsAnalysedInPlace) {
+    const QString song = fastClickTrack();
+    TempoModel model;
+    StatusLog log(model);
+    model.load(song);
+    EXPECT_TRUE(model.busy());
+    EXPECT_EQ(model.fileName(), QStringLiteral("fast clicks.wav"));
+    EXPECT_EQ(model.status(), QStringLiteral("Analyzing tempo…"));
+    waitUntilLoaded(model);
+
+    EXPECT_EQ(model.sourceURL(), song) << "a WAV plays where it is, without a cache copy";
+    EXPECT_EQ(model.waveform().size(), SongAnalysis::waveformColumns);
+    EXPECT_EQ(model.waveformOverview().size(), SongAnalysis::waveformColumns / SongAnalysis::overviewFactor);
+    EXPECT_DOUBLE_EQ(model.duration(), 20.0);
+    EXPECT_DOUBLE_EQ(model.loopEnd(), 20.0);
+    ASSERT_TRUE(model.keyEstimate());
+
+    ASSERT_GE(model.detectedBPM(), 160.0) << "the fixture is meant to be fast";
+    EXPECT_EQ(model.sourceBPM(), model.detectedBPM() * 0.5);
+    EXPECT_EQ(model.targetBPM(), model.sourceBPM());
+    EXPECT_EQ(log.texts.last(),
+              numberText("Estimated tempo: %.1f BPM. Verify by listening; half/double time can be ambiguous.",
+                         model.sourceBPM()));
+}
+
+TEST(SongLoading, AVideosSoundIsReadFirst) {
+    const QString video = smallVideo("clip.mp4");
+    TempoModel model;
+    StatusLog log(model);
+    model.load(video);
+    EXPECT_EQ(model.status(), QStringLiteral("Reading the video’s sound…"));
+    waitUntilLoaded(model);
+    ASSERT_GE(log.texts.size(), 3);
+    EXPECT_EQ(log.texts[0], QStringLiteral("Reading the video’s sound…"));
+    EXPECT_EQ(log.texts[1], QStringLiteral("Analyzing tempo…"));
+    EXPECT_TRUE(log.texts.last().startsWith(QStringLiteral("Estimated tempo: ")));
+    EXPECT_NE(model.sourceURL(), video);
+    EXPECT_TRUE(model.sourceURL().endsWith(QStringLiteral(".wav")));
+    EXPECT_NEAR(model.duration(), 4.0, 0.05);
+}
+
+TEST(SongLoading, AFileThatCannotBeOpenedLeavesNothingPlayable) {
+    const QString fake = scratch("notes.mp4");
+    QFile file(fake);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("these are notes, not a video");
+    file.close();
+
+    TempoModel model;
+    model.setDetectedBPM(120); // left from an earlier song
+    model.load(fake);
+    EXPECT_EQ(model.detectedBPM(), 0) << "the old tempo must not make the new song playable";
+    waitUntilLoaded(model);
+    EXPECT_TRUE(model.status().startsWith(QStringLiteral("Could not open: "))) << model.status();
+    EXPECT_TRUE(model.sourceURL().isEmpty());
+    EXPECT_EQ(model.detectedBPM(), 0);
+    ASSERT_TRUE(model.keyEstimate());
+    EXPECT_EQ(model.keyEstimate()->unreadable, true) << "the key readout shows the song could not be read";
+}
+
+TEST(SongLoading, AnalysisFailureKeepsTheSoundFile) {
+    const QString tiny = scratch("tiny.wav");
+    Fixtures::writeWav(tiny, {44100, 1}, 8000, Fixtures::sine(440, 44100));
+    TempoModel model;
+    model.load(tiny);
+    waitUntilLoaded(model);
+    EXPECT_EQ(model.status(), QStringLiteral("Could not analyze: Audio is too short."));
+    EXPECT_EQ(model.sourceURL(), tiny);
+    EXPECT_EQ(model.duration(), 0);
+    EXPECT_TRUE(model.waveform().isEmpty());
+}
+
+TEST(SongLoading, OnlyTheLatestLoadCounts) {
+    const QString first = smallVideo("first.mp4");
+    const QString second = twoHundredSecondSong();
+    TempoModel model;
+    model.load(first);
+    QList<double> durations;
+    int busyEnds = 0;
+    QObject::connect(&model, &TempoModel::durationChanged, &model, [&] { durations << model.duration(); });
+    QObject::connect(&model, &TempoModel::busyChanged, &model, [&] { busyEnds += model.busy() ? 0 : 1; });
+    model.load(second);
+    waitUntilLoaded(model);
+    // Let the superseded run finish too; none of its results may land.
+    const QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(model.openedURL(), second);
+    EXPECT_EQ(model.sourceURL(), second);
+    EXPECT_EQ(durations, (QList<double>{200.0}));
+    EXPECT_EQ(busyEnds, 1) << "busy ends once, with the second song";
+}
+
+TEST(SongLoading, ReopeningTheSameFileAppliesOnlyTheNewestRun) {
+    const QString song = twoHundredSecondSong();
+    TempoModel model;
+    model.load(song, record(96, -2));
+    model.load(song); // dropped again and reopened at once, without saved settings
+    waitUntilLoaded(model);
+    const QDeadlineTimer deadline(2000);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(model.status().startsWith(QStringLiteral("Estimated tempo: "))) << model.status();
+    EXPECT_NE(model.targetBPM(), 96);
+    EXPECT_EQ(model.semitones(), 0);
+}
+
+TEST(SongLoading, RestoreKeepsSettingsInRange) {
+    const QString song = twoHundredSecondSong();
+    struct Case {
+        double semitones;
+        double fineCents;
+        double expectedSemitones;
+        double expectedCents;
+        const char* status;
+    };
+    for (const Case& c : {Case{2.5, 0, 3, 0, "Reopened with your settings: 96 BPM, +3 semitones."},
+                          Case{-2.5, -250, -3, -100, "Reopened with your settings: 96 BPM, -3 semitones."},
+                          Case{9, 250, 6, 100, "Reopened with your settings: 96 BPM, +6 semitones."},
+                          Case{0.4, 12.5, 0, 12.5, "Reopened with your settings: 96 BPM."}}) {
+        TempoModel model;
+        PracticeState state = record(96, c.semitones);
+        state.fineCents = c.fineCents;
+        model.load(song, state);
+        waitUntilLoaded(model);
+        EXPECT_EQ(model.semitones(), c.expectedSemitones);
+        EXPECT_EQ(model.fineCents(), c.expectedCents);
+        EXPECT_EQ(model.targetBPM(), 96);
+        EXPECT_EQ(model.status(), QString::fromUtf8(c.status));
+    }
+}
+
+TEST(SongLoading, RestoreChecksLoopPositionAndZoom) {
+    const QString song = twoHundredSecondSong();
+    struct Case {
+        std::optional<double> loopStart;
+        std::optional<double> loopEnd;
+        double position;
+        std::optional<QVector<double>> zoom;
+        double expectedStart;
+        double expectedEnd;
+        bool expectedLoop;
+        double expectedPlayhead;
+        bool zoomApplied;
+    };
+    const QVector<double> goodZoom{0.25, 0.25, 0.5, 0.5};
+    for (const Case& c : {
+             Case{30, 200.005, 500, goodZoom, 30, 200, true, 200, true},
+             Case{30, 200.02, -3, QVector<double>{0.25, 0.25, 0.5}, 0, 200, false, 0, false},
+             Case{std::nullopt, 20, 12, QVector<double>{0.25, 0.25, 0, 0.5}, 0, 200, false, 12, false},
+             Case{40, 40, std::nan(""), std::nullopt, 0, 200, false, 0, false},
+         }) {
+        TempoModel model;
+        PracticeState state = record(120, 0);
+        state.loopEnabled = true;
+        state.loopStart = c.loopStart;
+        state.loopEnd = c.loopEnd;
+        state.position = c.position;
+        state.videoZoom = c.zoom;
+        model.load(song, state);
+        waitUntilLoaded(model);
+        EXPECT_DOUBLE_EQ(model.loopStart(), c.expectedStart);
+        EXPECT_DOUBLE_EQ(model.loopEnd(), c.expectedEnd);
+        EXPECT_EQ(model.loopEnabled(), c.expectedLoop);
+        EXPECT_EQ(model.locatorsSetByUser(), c.expectedLoop);
+        EXPECT_DOUBLE_EQ(model.playhead(), c.expectedPlayhead);
+        EXPECT_EQ(model.video().zoom().has_value(), c.zoomApplied);
+    }
+}
+
+TEST(SongLoading, AnInvalidRecordIsIgnoredAsAWhole) {
+    TempoModel model;
+    PracticeState state = record(96, 3);
+    state.sourceBPM = 0;
+    model.load(twoHundredSecondSong(), state);
+    waitUntilLoaded(model);
+    EXPECT_TRUE(model.status().startsWith(QStringLiteral("Estimated tempo: ")));
+    EXPECT_EQ(model.semitones(), 0);
+}
+
+TEST(SongLoading, ResetKeepsThePlayersOwnChoices) {
+    TempoModel model;
+    model.setSemitones(2);
+    model.setVolume(0.4);
+    model.setLoopEnabled(true);
+    SongKeyEstimate estimate;
+    estimate.tuning = ReferenceTuning{10.0};
+    model.setKeyEstimate(estimate);
+    model.tuneTo440();
+    ASSERT_EQ(model.fineCents(), -10);
+
+    model.load(twoHundredSecondSong());
+    EXPECT_EQ(model.fineCents(), 0) << "a tuning correction belongs to the old song";
+    EXPECT_EQ(model.semitones(), 2);
+    EXPECT_EQ(model.volume(), 0.4);
+    waitUntilLoaded(model);
+    EXPECT_TRUE(model.loopEnabled()) << "the loop stays on, now over the whole song";
+    EXPECT_EQ(model.loopStart(), 0);
+    EXPECT_EQ(model.loopEnd(), 200);
+
+    model.setFineCents(7); // by hand
+    model.load(twoHundredSecondSong());
+    EXPECT_EQ(model.fineCents(), 7);
+    waitUntilLoaded(model);
+}
