@@ -13,7 +13,7 @@ packages=(
   librubberband-dev libsndfile1-dev libpulse-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # programs run as child processes
-  ffmpeg yt-dlp
+  ffmpeg yt-dlp curl
   # tests: GoogleTest, a display for widget tests, a font to render text
   libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core python3
   # benchmarks and desktop integration checks
