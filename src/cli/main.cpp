@@ -1,4 +1,5 @@
 #include "cli/AnalyzeCommand.h"
+#include "cli/PlayCommand.h"
 
 #include <QCoreApplication>
 
@@ -13,6 +14,20 @@ Lorvane's command-line companion for practising along with a recording.
 
 Commands:
   analyze [--json] FILE   estimate the tempo, key and A4 tuning of a video or audio file
+  play FILE [options]     practise FILE through the sound output:
+      --target-bpm T        practice tempo in BPM (the song's own tempo is estimated)
+      --speed PERCENT       or the practice tempo as a percentage of the song's
+      --semitones N         key shift in semitones
+      --cents C             fine pitch shift in cents
+      --loop A,B            loop the passage from A to B seconds
+      --start SECONDS       start there (without --loop)
+      --seconds S           stop after S seconds (default: at the end of the song)
+      --trace               print "H <host seconds> <heard song seconds>" every 50 ms
+
+Environment:
+  LORVANE_AUDIO_OUTPUT    pulse (default) or null (a silent software clock)
+  LORVANE_NULL_OUTPUT_WAV with the null output, also write what it plays into this WAV file
+  SCR_SYNC_LOG            record the timing probe's lines into this file
 
 Options:
   --help                  show this text
@@ -39,6 +54,8 @@ int main(int argc, char* argv[]) {
     }
     if (command == QLatin1String("analyze"))
         return runAnalyzeCommand(arguments);
+    if (command == QLatin1String("play"))
+        return runPlayCommand(arguments);
     std::fprintf(stderr, "lorvane-cli: unknown command “%s”. See lorvane-cli --help.\n", command.toUtf8().constData());
     return 2;
 }

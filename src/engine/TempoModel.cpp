@@ -1,6 +1,10 @@
 #include "engine/TempoModel.h"
 
+#include "engine/GaplessLoopScheduler.h"
 #include "platform/AudioControls.h"
+#include "platform/AudioEngine.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +109,7 @@ void TempoModel::resetTuning() {
 
 void TempoModel::toggleMute() { setMuted(!m_isMuted); }
 
-PracticeState TempoModel::captureState() const {
+PracticeState TempoModel::captureState() {
     PracticeState state;
     state.sourceBPM = m_sourceBPM;
     state.targetBPM = m_targetBPM;
@@ -121,20 +125,4 @@ PracticeState TempoModel::captureState() const {
     if (const auto& zoom = m_video.zoom())
         state.videoZoom = QVector<double>{zoom->x(), zoom->y(), zoom->width(), zoom->height()};
     return state;
-}
-
-void TempoModel::stop() {
-    if (const auto heard = heardPlayhead(HostClock::now()))
-        setPlayhead(*heard);
-    const bool wasPlaying = m_playing;
-    setPlaying(false);
-    m_meters.setLeft(0);
-    m_meters.setRight(0);
-    if (wasPlaying)
-        m_video.pause(m_playhead);
-}
-
-std::optional<double> TempoModel::heardPlayhead(HostClock::Ticks) const {
-    // Without a running playback graph nothing is being heard.
-    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/SongKey.h"
 #include "engine/FilePanels.h"
+#include "engine/HeardClock.h"
 #include "engine/PlaybackMeters.h"
 #include "media/VideoSync.h"
 #include "platform/HostClock.h"
@@ -11,9 +12,16 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 
+class AudioEngine;
+class AudioFile;
+class AudioOutput;
 class GainControl;
+class GaplessLoopScheduler;
+class QTimer;
 class TimePitchControl;
 struct AnalysedSong;
 
@@ -129,10 +137,24 @@ public:
     void tuneTo440();
     void resetTuning();
     void toggleMute();
-    PracticeState captureState() const;
+    PracticeState captureState();
 
-    // The song time heard at a host time; absent while nothing plays.
-    std::optional<double> heardPlayhead(HostClock::Ticks host) const;
+    // Starts playback from the playhead (or stops it when already playing).
+    void play();
+    // Moves the playhead to a fraction of the song, restarting playback when it was playing.
+    void seek(double fraction);
+    // The song time heard at a host time; absent while nothing plays. Inside a loop it wraps.
+    std::optional<double> heardPlayhead(HostClock::Ticks host);
+    // The song time heard `seconds` from now; absent while nothing plays.
+    std::optional<double> heardPlayheadAhead(double seconds);
+    // The host time at which the first sound of the current playback is heard, once known.
+    std::optional<HostClock::Ticks> heardStartHost();
+    // The rate the sound plays at; absent without a playback graph.
+    std::optional<double> playbackRate() const;
+
+    // Where playback sounds: by default the output LORVANE_AUDIO_OUTPUT names.
+    using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
+    void setAudioOutputFactory(AudioOutputFactory factory) { m_outputFactory = std::move(factory); }
 
     // The window installs its file dialogs here.
     void setFilePanels(FilePanels panels) { m_panels = std::move(panels); }
@@ -145,6 +167,20 @@ public:
     void load(const QString& path, const std::optional<PracticeState>& restore = std::nullopt);
 
     void stop();
+
+    // Moves one loop marker (the start marker when `startMarker`) to a fraction of the song,
+    // keeping it 0.1 s from the other one as far as the song allows; stops playback.
+    void setLocator(bool startMarker, double fraction);
+    // Loops the passage a…b (seconds) chosen with the mouse.
+    void setPassage(double from, double to);
+    void clearLoop();
+    void toggleLoop();
+    // Until the user places them, the markers frame the middle half of the visible waveform.
+    void placeZoomLocators(double around, double zoom);
+    // The loop markers as a passage, unless they span the whole song or lie outside it.
+    std::optional<std::pair<double, double>> selectedPassage() const;
+    // Plays from the loop start when the loop is on, else from the playhead.
+    void playFromLoop();
 
 Q_SIGNALS:
     void fileNameChanged();
@@ -181,6 +217,15 @@ private:
     // latest and the opened file is still `path`.
     bool isCurrentLoad(quint64 load, const QString& path) const;
     void applyOpenFailure(const Error& error);
+
+    // Transport.
+    Result<std::shared_ptr<AudioFile>> makeEngine(const QString& path);
+    void schedulePreviewSegment(const std::shared_ptr<AudioFile>& file);
+    HeardClock::Inputs heardClockInputs();
+    void endOfSong(quint64 playback);
+    // Level metering.
+    void installLevelTap();
+    void levelTick();
     void applyAnalysis(const AnalysedSong& song, const std::optional<PracticeState>& restore);
     void restore(const PracticeState& state);
 
@@ -213,9 +258,30 @@ private:
     QString m_sourceURL;
 
     FilePanels m_panels;
+    AudioOutputFactory m_outputFactory;
     quint64 m_latestLoad = 0;
 
-    // The running playback graph's controls; both present exactly while a graph exists.
+    // The playback graph, present from a start of playback to the next stop; the controls point
+    // into it.
+    std::unique_ptr<AudioEngine> m_engine;
     TimePitchControl* m_timePitch = nullptr;
     GainControl* m_mainMixer = nullptr;
+    HeardClock m_heard;
+    qint64 m_startFrame = 0;
+    quint32 m_segmentLength = 0;
+    qint64 m_loopFirstFrame = 0;
+    double m_sourceSampleRate = 44100;
+    std::shared_ptr<GaplessLoopScheduler> m_loopScheduler;
+    bool m_playbackWasLooping = false;
+    // Numbers the playbacks, so that a handler of an earlier one can tell it is too late.
+    quint64 m_playback = 0;
+
+    // The highest peaks the level tap measured since the last tick, shared with the audio thread.
+    struct MeasuredLevels {
+        std::mutex lock;
+        double left = 0;
+        double right = 0;
+    };
+    std::shared_ptr<MeasuredLevels> m_measured = std::make_shared<MeasuredLevels>();
+    std::unique_ptr<QTimer> m_meterTimer;
 };

@@ -22,4 +22,9 @@ void VideoSync::show(double time) {
         return;
 }
 
+void VideoSync::start(double time, const std::optional<std::pair<double, double>>& loop) {
+    if (!m_hasVideo)
+        return;
+}
+
 void VideoSync::pause(double time) { show(time); }

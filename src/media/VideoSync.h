@@ -34,6 +34,8 @@ public:
     void load(const QString& path, double showTime);
     // Shows the frame at a song time (while the sound is stopped and after jumps).
     void show(double time);
+    // The sound started playing from a song time, looping over a range when given.
+    void start(double time, const std::optional<std::pair<double, double>>& loop);
     // The sound stopped at a song time.
     void pause(double time);
 

@@ -78,3 +78,44 @@ TEST(Cli, AnalyzeFailurePrintsTheStatusText) {
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Could not open: "))) << missing.err;
     EXPECT_TRUE(missing.out.isEmpty());
 }
+
+TEST(Cli, PlayPractisesThroughTheOutput) {
+    const QString song = TestEnvironment::home() + "/practice.wav";
+    Fixtures::writeWav(song, {44100, 2}, 44100 * 10, Fixtures::sine(440, 44100));
+    const QString heard = TestEnvironment::home() + "/heard.wav";
+    qputenv("LORVANE_NULL_OUTPUT_WAV", QFile::encodeName(heard));
+    const CliRun run = runCli({"play", song, "--speed", "50", "--loop", "2,3", "--seconds", "1.2", "--trace"});
+    qunsetenv("LORVANE_NULL_OUTPUT_WAV");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    int traced = 0;
+    for (const QString& line : run.out.split('\n')) {
+        if (!line.startsWith("H "))
+            continue;
+        const QStringList fields = line.split(' ');
+        ASSERT_EQ(fields.size(), 3) << line;
+        const double songTime = fields[2].toDouble();
+        EXPECT_GE(songTime, 2.0) << line;
+        EXPECT_LT(songTime, 3.0) << line;
+        ++traced;
+    }
+    EXPECT_GE(traced, 15) << "a line every 50 ms";
+    EXPECT_TRUE(run.out.contains("Stopped at ")) << run.out;
+
+    auto written = AudioFile::openForReading(heard);
+    ASSERT_TRUE(written.ok()) << "the null output writes what it plays";
+    EXPECT_GT(written->length(), 44100 * 0.8);
+}
+
+TEST(Cli, PlayRejectsBadOptions) {
+    const QString song = TestEnvironment::home() + "/any.wav";
+    Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
+    for (const QStringList& arguments : {QStringList{"play", song, "--speed", "fast"},
+                                          QStringList{"play", song, "--loop", "3"},
+                                          QStringList{"play", song, "--target-bpm", "90", "--speed", "50"},
+                                          QStringList{"play", song, "--volume", "3"}, QStringList{"play"}}) {
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err;
+    }
+}

@@ -1,0 +1,143 @@
+#include "cli/PlayCommand.h"
+
+#include "cli/CliOptions.h"
+#include "cli/CliSong.h"
+#include "engine/TempoTime.h"
+#include "media/SyncProbe.h"
+#include "platform/NumberText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+void onInterrupt(int) { interrupted = true; }
+
+void say(const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+int fail(const QString& message) {
+    std::fputs((message + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    return 1;
+}
+
+struct PracticeSettings {
+    std::optional<double> targetBPM;
+    std::optional<double> speedPercent;
+    std::optional<double> semitones;
+    std::optional<double> cents;
+    std::optional<std::pair<double, double>> loop;
+    std::optional<double> start;
+    std::optional<double> seconds;
+};
+
+std::optional<PracticeSettings> readSettings(const CliOptions& options, QString& error) {
+    PracticeSettings settings;
+    settings.targetBPM = options.number("target-bpm", error);
+    settings.speedPercent = options.number("speed", error);
+    settings.semitones = options.number("semitones", error);
+    settings.cents = options.number("cents", error);
+    settings.start = options.number("start", error);
+    settings.seconds = options.number("seconds", error);
+    if (const auto loop = options.value("loop")) {
+        const QStringList bounds = loop->split(QLatin1Char(','));
+        bool startOk = false;
+        bool endOk = false;
+        if (bounds.size() == 2)
+            settings.loop = std::pair{bounds[0].toDouble(&startOk), bounds[1].toDouble(&endOk)};
+        if (!startOk || !endOk)
+            error = QStringLiteral("--loop takes two times in seconds, as in --loop 12.5,20.");
+    }
+    if (settings.targetBPM && settings.speedPercent)
+        error = QStringLiteral("Give either --target-bpm or --speed, not both.");
+    if (!error.isEmpty())
+        return std::nullopt;
+    return settings;
+}
+
+void applySettings(TempoModel& model, const PracticeSettings& settings) {
+    if (settings.targetBPM)
+        model.setTargetBPM(*settings.targetBPM);
+    if (settings.speedPercent)
+        model.setTargetBPM(model.sourceBPM() * *settings.speedPercent / 100);
+    if (settings.semitones)
+        model.setSemitones(*settings.semitones);
+    if (settings.cents)
+        model.setFineCents(*settings.cents);
+    if (settings.loop)
+        model.setPassage(settings.loop->first, settings.loop->second);
+    else if (settings.start && model.duration() > 0)
+        model.seek(*settings.start / model.duration());
+}
+
+} // namespace
+
+int runPlayCommand(const QStringList& arguments) {
+    QString error;
+    const auto options = CliOptions::parse(arguments,
+                                           {"target-bpm", "speed", "semitones", "cents", "loop", "start", "seconds"},
+                                           {"trace"}, error);
+    const auto settings = options ? readSettings(*options, error) : std::nullopt;
+    if (!settings || options->positional().size() != 1)
+        return fail(error.isEmpty() ? QStringLiteral("Usage: lorvane-cli play FILE [options]; see lorvane-cli --help.")
+                                    : error);
+
+    TempoModel model;
+    if (!CliSong::load(model, options->positional().first()))
+        return 1;
+    applySettings(model, *settings);
+    if (settings->loop && !model.loopEnabled())
+        return fail(QStringLiteral("The loop must lie inside the song (0 to %1 s).").arg(model.duration()));
+
+    model.playFromLoop();
+    if (!model.playing())
+        return fail(model.status());
+    say(numberText("Playing %s at %.1f BPM (%.0f%%), %+.0f semitones, %+.1f cents. Ctrl+C stops.",
+                   model.fileName().toUtf8().constData(), model.targetBPM(), *model.playbackRate() * 100,
+                   model.semitones(), model.fineCents()));
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    QElapsedTimer running;
+    running.start();
+    qint64 lastReport = -1;
+    const bool trace = options->has("trace");
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const bool timeUp = settings->seconds && running.elapsed() >= *settings->seconds * 1000;
+        if (interrupted || timeUp || !model.playing()) {
+            QCoreApplication::quit();
+            return;
+        }
+        const HostClock::Ticks now = HostClock::now();
+        const auto heard = model.heardPlayhead(now);
+        if (!heard)
+            return;
+        if (trace)
+            say(numberText("H %.6f %.6f", HostClock::seconds(now), *heard));
+        if (running.elapsed() / 1000 != lastReport) {
+            lastReport = running.elapsed() / 1000;
+            say(tempoTime(*heard, true) + QStringLiteral(" / ") + tempoTime(model.duration(), false));
+        }
+    });
+    tick.start();
+    QCoreApplication::exec();
+
+    const bool playedToTheEnd = !model.playing();
+    model.stop();
+    SyncProbe::write();
+    if (playedToTheEnd && model.status().startsWith(QLatin1String("Playback failed: ")))
+        return fail(model.status());
+    say(QStringLiteral("Stopped at ") + tempoTime(model.playhead(), true) + QLatin1Char('.'));
+    return 0;
+}

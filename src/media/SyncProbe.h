@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/AudioBuffer.h"
+#include "platform/AudioTimeStamp.h"
+
+#include <QString>
+
+// The recorder of the timing test's sound and drawing side. When SCR_SYNC_LOG names a file it
+// collects timestamped lines, in host seconds: clicks heard in the rendered sound ("C"), frames
+// drawn by the waveform ("F") and the output delay at each start of playback ("D"), and writes
+// them at the end. Lines are kept for the whole process.
+namespace SyncProbe {
+
+bool enabled();
+
+// The host clock in seconds, the axis every line of both timing logs shares.
+double now();
+
+// Adds a line; callers only call it when the probe is enabled.
+void log(const QString& line);
+
+// The click detector, fed every buffer of the time-and-pitch unit's output on the audio thread:
+// a jump from near silence to above 0.3 on the first channel is one click.
+void audio(const AudioBuffer& buffer, const AudioTimeStamp& time);
+
+// A frame of the waveform drawn at host seconds `drawn`, expected on screen at host seconds
+// `presented`, showing song time `time`.
+void frame(double drawn, double presented, double time);
+
+// Replaces the log file with every line collected so far; errors are ignored.
+void write();
+
+} // namespace SyncProbe

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/AudioBuffer.h"
+#include "platform/AudioOutput.h"
+#include "platform/Error.h"
+#include "platform/MixerNode.h"
+#include "platform/PlayerNode.h"
+#include "platform/TimePitchUnit.h"
+
+#include <QtGlobal>
+
+#include <semaphore.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+class AudioRingBuffer;
+class CompletionQueue;
+
+enum class ManualRenderStatus { success, insufficientDataFromInputNode, cannotDoInCurrentContext, error };
+
+// One fixed playback graph, player → time-and-pitch unit → main mixer → output, built per
+// playback. A render thread runs the graph a few tens of milliseconds ahead of the device into a
+// lock-free ring, from which the output's device callback only copies; completion handlers run on
+// a separate engine thread. The same graph renders offline, faster than real time, for export.
+class AudioEngine : private AudioOutputSource {
+public:
+    // Plays through the output LORVANE_AUDIO_OUTPUT names.
+    AudioEngine();
+    explicit AudioEngine(std::unique_ptr<AudioOutput> output);
+    ~AudioEngine() override;
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    PlayerNode& player() { return m_player; }
+    TimePitchUnit& timePitch() { return m_timePitch; }
+    MixerNode& mainMixer() { return m_mixer; }
+    AudioOutput* output() { return m_output.get(); }
+
+    // Sets the graph's format: the sound file's rate and channel count. Playback outputs it too.
+    Result<void> connect(AudioFormat processingFormat);
+
+    Result<void> start();
+    void stop();
+    bool isRunning() const { return m_running.load(std::memory_order_acquire); }
+    quint64 underrunCount() const { return m_output ? m_output->underrunCount() : 0; }
+
+    // Renders offline instead of to the output, into `renderFormat` (whose rate may differ from
+    // the file's: the stretcher converts it), at most `maximumFrames` per call. Call after
+    // connect() and before start().
+    Result<void> enableManualRendering(AudioFormat renderFormat, quint32 maximumFrames);
+    std::optional<AudioFormat> manualRenderingFormat() const;
+    // Renders up to `frames` frames into `out` (a buffer of the rendering format); fewer at the
+    // end, then insufficientDataFromInputNode once the player has run out and the unit is drained.
+    ManualRenderStatus renderOffline(quint32 frames, AudioBuffer& out);
+
+private:
+    // AudioOutputSource, called on the device callback.
+    qint64 framesReady() const noexcept override;
+    qint64 pull(float* interleaved, qint64 frames, HostClock::Ticks takenAt) noexcept override;
+    bool expectsFrames() const noexcept override;
+
+    void prepareGraph(double outputRate, AudioFormat outputFormat);
+    void runRenderer();
+    void wakeRenderer();
+    void waitForWork();
+    void beginPlayback();
+    // Render thread (or the offline caller): `frames` frames of the graph into the mixer block.
+    void renderBlock(qint64 frames);
+    qint64 framesSincePlay(qint64 frames) const { return frames - m_player.epochStart(); }
+    AudioTimeStamp stampOf(qint64 outputFrameSincePlay) const;
+    double consumedSincePlay() const;
+
+    PlayerNode m_player;
+    TimePitchUnit m_timePitch;
+    MixerNode m_mixer;
+    std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<CompletionQueue> m_completions;
+
+    std::optional<AudioFormat> m_processingFormat;
+    std::optional<AudioFormat> m_manualFormat;
+    quint32 m_manualMaximumFrames = 0;
+    std::atomic<bool> m_running{false};
+
+    std::unique_ptr<AudioRingBuffer> m_ring;
+    std::thread m_renderer;
+    std::atomic<bool> m_rendering{false};
+    sem_t m_wake;
+    // Output frames the render thread has produced since start() and the device has taken.
+    std::atomic<qint64> m_framesWritten{0};
+    std::atomic<qint64> m_framesTaken{0};
+    std::atomic<bool> m_producing{false};
+
+    AudioBuffer m_unitBlock;
+    AudioBuffer m_mixerBlock;
+    std::vector<float*> m_unitPointers;
+    std::vector<float*> m_mixerPointers;
+    std::vector<float> m_interleaved;
+};

@@ -1,0 +1,450 @@
+#include "engine/AudioDelay.h"
+#include "engine/HeardClock.h"
+#include "engine/TempoModel.h"
+#include "platform/AudioEngine.h"
+#include "platform/NullAudioOutput.h"
+#include "support/ClickTiming.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cmath>
+
+// Reaches the model's internals where a test must stand in for the audio thread or a late handler.
+struct TempoModelGraphAccess {
+    static quint64 playback(const TempoModel& model) { return model.m_playback; }
+    static void endOfSong(TempoModel& model, quint64 playback) { model.endOfSong(playback); }
+    static void measure(TempoModel& model, double left, double right) {
+        std::lock_guard lock(model.m_measured->lock);
+        model.m_measured->left = left;
+        model.m_measured->right = right;
+    }
+    static void levelTick(TempoModel& model) { model.levelTick(); }
+};
+
+namespace {
+
+constexpr double sampleRate = 44100;
+constexpr double clickPeriod = ClickTiming::clickPeriod;
+
+QString scratch(const QString& name) { return TestEnvironment::home() + QLatin1Char('/') + name; }
+
+// Short clicks every quarter second from 0.25 s on, silence between them.
+const QString& clickTrack() {
+    static const QString path = [] {
+        const QString file = scratch("clicks.wav");
+        const auto period = static_cast<qint64>(clickPeriod * sampleRate);
+        Fixtures::writeWav(file, {sampleRate, 2}, static_cast<qint64>(12 * sampleRate), [period](int, qint64 frame) {
+            return frame >= period && frame % period < 32 ? 0.9f : 0.0f;
+        });
+        return file;
+    }();
+    return path;
+}
+
+const QString& steadyTone() {
+    static const QString path = [] {
+        const QString file = scratch("tone.wav");
+        Fixtures::writeWav(file, {sampleRate, 2}, static_cast<qint64>(4 * sampleRate), Fixtures::sine(440, sampleRate));
+        return file;
+    }();
+    return path;
+}
+
+void spin(int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+}
+
+// A practice model whose playback goes to a recording null output.
+struct Rig {
+    TempoModel model;
+    NullAudioOutput* output = nullptr;
+
+    explicit Rig(const QString& song, double duration) {
+        model.setAudioOutputFactory([this] {
+            auto null = std::make_unique<NullAudioOutput>();
+            null->startRecording(30);
+            output = null.get();
+            return null;
+        });
+        model.setSourceURL(song);
+        model.setDuration(duration);
+        model.setLoopEnd(duration);
+    }
+};
+
+struct ClockError {
+    double worst = 0;
+    std::size_t clicks = 0;
+};
+
+ClockError clockErrorAtClicks(const NullAudioOutput::Recording& recording,
+                              const std::vector<ClickTiming::ClockSample>& samples, double rate, HostClock::Ticks from) {
+    const auto errors = ClickTiming::clockErrorsAtClicks(recording, samples, rate, from);
+    return {errors.empty() ? 0 : *std::max_element(errors.begin(), errors.end()), errors.size()};
+}
+
+} // namespace
+
+TEST(HeardClock, AnchorsWhereTheFirstRenderedFrameIsHeard) {
+    const HostClock::Ticks t = HostClock::ticks(100);
+    HeardClock clock(0.5);
+    HeardClock::Inputs inputs;
+    inputs.rendered = [t] { return HeardClock::Rendered{t, 96'000, 48'000}; };
+    inputs.outputDelay = [] { return 0.05; };
+    inputs.latestRateChange = [] { return std::optional<HeardClock::RateChange>(); };
+    inputs.underruns = [] { return quint64(0); };
+
+    // 96,000 frames at 48 kHz played at half speed took 4 s of rendering.
+    const HostClock::Ticks anchor = t - HostClock::ticks(4) + HostClock::ticks(0.05);
+    EXPECT_DOUBLE_EQ(clock.elapsed(inputs, 0.5, anchor + HostClock::ticks(3)), 1.5);
+    EXPECT_EQ(clock.startHost, anchor);
+    EXPECT_EQ(clock.elapsed(inputs, 0.5, anchor - HostClock::ticks(1)), 0) << "nothing runs ahead of the sound";
+}
+
+TEST(HeardClock, ReportsNothingBeforeThePlayerHasRendered) {
+    HeardClock clock(1);
+    HeardClock::Inputs inputs;
+    inputs.rendered = [] { return std::optional<HeardClock::Rendered>(); };
+    inputs.outputDelay = [] { return 0.0; };
+    inputs.latestRateChange = [] { return std::optional<HeardClock::RateChange>(); };
+    inputs.underruns = [] { return quint64(0); };
+    EXPECT_EQ(clock.elapsed(inputs, 1.3, HostClock::now()), 0);
+    EXPECT_FALSE(clock.startHost);
+    EXPECT_EQ(clock.rate, 1.3);
+}
+
+TEST(HeardClock, SwitchesRateWhenTheNewRateIsHeard) {
+    const HostClock::Ticks t = HostClock::ticks(1000);
+    HeardClock clock(1);
+    std::optional<HeardClock::RateChange> change;
+    HeardClock::Inputs inputs;
+    inputs.rendered = [t] { return HeardClock::Rendered{t, 44'100, 44'100}; };
+    inputs.outputDelay = [] { return 0.0; };
+    inputs.latestRateChange = [&change] { return change; };
+    inputs.underruns = [] { return quint64(0); };
+    const HostClock::Ticks anchor = t - HostClock::ticks(1);
+    ASSERT_DOUBLE_EQ(clock.elapsed(inputs, 1, anchor + HostClock::ticks(10)), 10);
+
+    // Asked for at 10 s, heard from 10.2 s (at song time 10.2) on.
+    change = HeardClock::RateChange{441'000, 2, anchor + HostClock::ticks(10.2), 10.2};
+    EXPECT_DOUBLE_EQ(clock.elapsed(inputs, 2, anchor + HostClock::ticks(10.1)), 10.1) << "still the old rate";
+    EXPECT_NEAR(clock.elapsed(inputs, 2, anchor + HostClock::ticks(11.2)), 12.2, 1e-9);
+    EXPECT_NEAR(clock.elapsed(inputs, 2, anchor + HostClock::ticks(12.2)), 14.2, 1e-9);
+    EXPECT_EQ(clock.rate, 2);
+}
+
+TEST(HeardClock, ReanchorsWhenTheOutputRanDry) {
+    HostClock::Ticks renderedAt = HostClock::ticks(100);
+    double renderedFrames = 44'100;
+    quint64 underruns = 0;
+    HeardClock clock(1);
+    HeardClock::Inputs inputs;
+    inputs.rendered = [&] { return HeardClock::Rendered{renderedAt, renderedFrames, 44'100}; };
+    inputs.outputDelay = [] { return 0.02; };
+    inputs.latestRateChange = [] { return std::optional<HeardClock::RateChange>(); };
+    inputs.underruns = [&] { return underruns; };
+    ASSERT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(101.02)), 2.0, 1e-9);
+
+    // The output waited 80 ms for data: two seconds of song are taken at 102.08, not 102.0.
+    underruns = 1;
+    renderedAt = HostClock::ticks(102.08);
+    renderedFrames = 88'200;
+    EXPECT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(102.10)), 2.0, 1e-9);
+    EXPECT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(103.10)), 3.0, 1e-9);
+}
+
+namespace {
+
+struct FixedOutput : AudioOutput {
+    quint32 id;
+    double latency;
+    FixedOutput(quint32 id, double latency) : id(id), latency(latency) {}
+    Result<void> start(AudioFormat, AudioOutputSource&) override { return {}; }
+    void stop() override {}
+    double latencySeconds() const override { return latency; }
+    quint32 deviceId() const override { return id; }
+    std::optional<AudioFormat> deviceFormat() const override { return std::nullopt; }
+    quint64 underrunCount() const override { return 0; }
+};
+
+} // namespace
+
+TEST(AudioDelay, IsReadOncePerDeviceAndCapped) {
+    struct Case {
+        quint32 device;
+        double latency;
+        double expected;
+    };
+    for (const Case& c : {Case{101, (512 + 32) / 48000.0, (512 + 32) / 48000.0}, Case{102, 2.0, 1.0},
+                          Case{0, 0.5, 0.0}, Case{103, 0.0, 0.0}}) {
+        AudioEngine engine(std::make_unique<FixedOutput>(c.device, c.latency));
+        EXPECT_DOUBLE_EQ(AudioDelay::seconds(engine), c.expected) << c.device;
+    }
+    // The device's first reading stays; an unreadable one was not kept.
+    AudioEngine later(std::make_unique<FixedOutput>(101, 0.3));
+    EXPECT_DOUBLE_EQ(AudioDelay::outputDevice(later), (512 + 32) / 48000.0);
+    AudioEngine readable(std::make_unique<FixedOutput>(103, 0.01));
+    EXPECT_DOUBLE_EQ(AudioDelay::outputDevice(readable), 0.01);
+}
+
+TEST(Transport, HeardClockMatchesWhatIsHeard) {
+    struct Case {
+        double rate;
+        double semitones;
+    };
+    for (const Case& c : {Case{0.5, 0}, Case{1, 0}, Case{1.5, 0}, Case{0.5, 2}, Case{1, 2}, Case{1.5, 2}}) {
+        Rig rig(clickTrack(), 12);
+        rig.model.setTargetBPM(120 * c.rate);
+        rig.model.setSemitones(c.semitones);
+        rig.model.play();
+        ASSERT_TRUE(rig.model.playing()) << rig.model.status();
+        const auto samples = ClickTiming::sampleHeardClock(rig.model, 2.5);
+        const ClockError error = clockErrorAtClicks(rig.output->recording(), samples, c.rate,
+                                                    HostClock::now() - HostClock::ticks(2.0));
+        rig.model.stop();
+        EXPECT_GE(error.clicks, 4) << "rate " << c.rate;
+        EXPECT_LE(error.worst, 0.002) << "rate " << c.rate << ", " << c.semitones << " semitones";
+    }
+}
+
+TEST(Transport, HeardClockFollowsARateChangeWhilePlaying) {
+    Rig rig(clickTrack(), 12);
+    rig.model.play();
+    ASSERT_TRUE(rig.model.playing());
+    HostClock::Ticks changedAt = 0;
+    const auto samples = ClickTiming::sampleHeardClock(rig.model, 4.0, [&](double elapsed) {
+        if (elapsed > 1.5 && changedAt == 0) {
+            rig.model.setTargetBPM(180);
+            rig.model.updateRate();
+            changedAt = HostClock::now();
+        }
+    });
+    const auto recording = rig.output->recording();
+    rig.model.stop();
+    // Before the change at rate 1, after it (once it is surely heard) at 1.5.
+    const ClockError after = clockErrorAtClicks(recording, samples, 1.5, changedAt + HostClock::ticks(0.3));
+    EXPECT_GE(after.clicks, 6);
+    EXPECT_LE(after.worst, 0.002);
+}
+
+TEST(Transport, HeardClockWrapsInsideTheLoop) {
+    Rig rig(clickTrack(), 12);
+    rig.model.setPassage(1.0, 1.75); // clicks at 1.0, 1.25, 1.5
+    rig.model.setPlayhead(1.1);
+    rig.model.play();
+    ASSERT_TRUE(rig.model.playing());
+    const auto samples = ClickTiming::sampleHeardClock(rig.model, 3.6);
+    // From the third wrap on (0.65 s to the first seam, then 0.75 s a lap).
+    const HostClock::Ticks thirdWrap = samples.front().host + HostClock::ticks(0.65 + 2 * 0.75);
+    const ClockError error = clockErrorAtClicks(rig.output->recording(), samples, 1, thirdWrap);
+    rig.model.stop();
+    EXPECT_GE(error.clicks, 3);
+    EXPECT_LE(error.worst, 0.002);
+    for (const ClickTiming::ClockSample& sample : samples) {
+        EXPECT_GE(sample.heard, 1.0);
+        EXPECT_LT(sample.heard, 1.75);
+    }
+}
+
+TEST(Transport, LoopSeamsHaveNoGap) {
+    for (double rate : {0.5, 1.0, 2.0}) {
+        Rig rig(steadyTone(), 4);
+        rig.model.setTargetBPM(120 * rate);
+        rig.model.setPassage(0.5, 0.9);
+        rig.model.play();
+        ASSERT_TRUE(rig.model.playing());
+        spin(static_cast<int>((0.1 + 5 * 0.4 / rate + 0.3) * 1000)); // five seams and a little
+        const auto recording = rig.output->recording();
+        rig.model.stop();
+
+        const int channels = recording.format.channelCount;
+        const qint64 window = static_cast<qint64>(0.005 * sampleRate);
+        const double toneRms = 0.5 / std::sqrt(2.0);
+        // From a little after the start of sound to the end of what was recorded.
+        qint64 first = 0;
+        while (first < recording.frameCount() && std::abs(recording.samples[first * channels]) < 0.05f)
+            ++first;
+        first += static_cast<qint64>(0.05 * sampleRate);
+        ASSERT_GT(recording.frameCount() - first, static_cast<qint64>(5 * 0.4 / rate * sampleRate)) << "rate " << rate;
+        double quietest = 1;
+        for (qint64 start = first; start + window <= recording.frameCount(); start += window / 2) {
+            double sum = 0;
+            for (qint64 i = start; i < start + window; ++i)
+                sum += recording.samples[i * channels] * recording.samples[i * channels];
+            quietest = std::min(quietest, std::sqrt(sum / window));
+        }
+        EXPECT_GT(quietest, toneRms / 2) << "a dropout at rate " << rate;
+    }
+}
+
+TEST(Transport, StartFrameFollowsTheLoopAndThePlayhead) {
+    struct Case {
+        bool loop;
+        double loopStart;
+        double loopEnd;
+        double playhead;
+        double expectedStart;
+    };
+    for (const Case& c : {Case{false, 0, 12, 5.5, 5.5}, Case{false, 0, 12, 12.0, 0}, Case{false, 0, 12, 20, 0},
+                          Case{true, 2, 4, 9.5, 2}, Case{true, 2, 4, 3, 3}, Case{true, 2.00001, 2.00001, 7, 88200 / sampleRate}}) {
+        Rig rig(clickTrack(), 12);
+        rig.model.setLoopEnabled(c.loop);
+        rig.model.setLoopStart(c.loopStart);
+        rig.model.setLoopEnd(c.loopEnd);
+        rig.model.setPlayhead(c.playhead);
+        rig.model.play();
+        ASSERT_TRUE(rig.model.playing());
+        // Before the clock anchors, the heard position is where playback starts.
+        const auto heard = rig.model.heardPlayhead(HostClock::now());
+        ASSERT_TRUE(heard);
+        EXPECT_NEAR(*heard, c.expectedStart, 0.02) << c.loop << " " << c.loopStart << " " << c.playhead;
+        rig.model.stop();
+    }
+}
+
+TEST(Transport, PlaysToTheEndAndIgnoresLateHandlers) {
+    const QString shortSong = scratch("short.wav");
+    Fixtures::writeWav(shortSong, {sampleRate, 1}, static_cast<qint64>(0.4 * sampleRate), Fixtures::sine(330, sampleRate));
+    Rig rig(shortSong, 0.4);
+    rig.model.play();
+    ASSERT_TRUE(rig.model.playing());
+    const QDeadlineTimer deadline(10'000);
+    while (rig.model.playing() && !deadline.hasExpired())
+        spin(20);
+    EXPECT_FALSE(rig.model.playing());
+    EXPECT_DOUBLE_EQ(rig.model.playhead(), 0.4);
+
+    // A handler of an earlier playback arrives after a restart: nothing happens.
+    rig.model.setPlayhead(0);
+    rig.model.play();
+    const quint64 earlier = TempoModelGraphAccess::playback(rig.model);
+    rig.model.stop();
+    rig.model.play();
+    TempoModelGraphAccess::endOfSong(rig.model, earlier);
+    EXPECT_TRUE(rig.model.playing());
+    rig.model.stop();
+    TempoModelGraphAccess::endOfSong(rig.model, TempoModelGraphAccess::playback(rig.model));
+    EXPECT_FALSE(rig.model.playing());
+    EXPECT_LT(rig.model.playhead(), 0.4) << "after a stop the handler changes nothing";
+}
+
+TEST(Transport, PlayStopAndSeek) {
+    Rig rig(clickTrack(), 12);
+    TempoModel empty;
+    empty.play();
+    EXPECT_FALSE(empty.playing()) << "nothing to play without a song";
+
+    rig.model.setPlayhead(3);
+    rig.model.play();
+    EXPECT_EQ(rig.model.status(), QStringLiteral("Playing • pitch preserved."));
+    EXPECT_EQ(rig.model.playbackRate(), 1.0);
+    spin(300);
+    rig.model.play(); // a second play stops
+    EXPECT_FALSE(rig.model.playing());
+    EXPECT_GT(rig.model.playhead(), 3.0) << "the heard position is kept";
+    EXPECT_FALSE(rig.model.playbackRate());
+
+    rig.model.setPassage(4, 6);
+    rig.model.seek(0.45); // 5.4 s, inside the loop
+    EXPECT_TRUE(rig.model.loopEnabled());
+    rig.model.play();
+    rig.model.seek(0.75); // 9 s, outside: the loop goes off and playback restarts there
+    EXPECT_FALSE(rig.model.loopEnabled());
+    EXPECT_TRUE(rig.model.playing());
+    EXPECT_NEAR(*rig.model.heardPlayhead(HostClock::now()), 9.0, 0.05);
+    rig.model.stop();
+    rig.model.seek(std::nan(""));
+    EXPECT_DOUBLE_EQ(rig.model.playhead(), 9.0);
+}
+
+TEST(Transport, ToggleLoopWhilePlayingRestartsInTheNewMode) {
+    Rig rig(clickTrack(), 12);
+    rig.model.setLoopStart(2);
+    rig.model.setLoopEnd(4);
+    rig.model.setPlayhead(8);
+    rig.model.play();
+    rig.model.toggleLoop();
+    EXPECT_TRUE(rig.model.loopEnabled());
+    EXPECT_TRUE(rig.model.locatorsSetByUser());
+    ASSERT_TRUE(rig.model.playing());
+    EXPECT_NEAR(*rig.model.heardPlayhead(HostClock::now()), 2.0, 0.02) << "outside the loop: from its start";
+    rig.model.toggleLoop();
+    EXPECT_TRUE(rig.model.playing());
+    rig.model.stop();
+}
+
+TEST(Transport, NoSoundServerGivesAClearFailure) {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/lorvane-test-socket");
+    TempoModel model;
+    model.setAudioOutputFactory([] {
+        qputenv("LORVANE_AUDIO_OUTPUT", "pulse");
+        auto output = AudioOutput::create();
+        qputenv("LORVANE_AUDIO_OUTPUT", "null");
+        return output;
+    });
+    model.setSourceURL(clickTrack());
+    model.setDuration(12);
+    model.play();
+    qunsetenv("PULSE_SERVER");
+    EXPECT_FALSE(model.playing());
+    EXPECT_TRUE(model.status().startsWith(QStringLiteral("Playback failed: "))) << model.status();
+    EXPECT_GT(model.status().size(), QStringLiteral("Playback failed: ").size() + 5);
+    model.stop();
+}
+
+TEST(Transport, AFileThatStopsReadingEndsPlaybackWithAReason) {
+    const QString song = scratch("vanishing.wav");
+    Fixtures::writeWav(song, {sampleRate, 2}, static_cast<qint64>(10 * sampleRate), Fixtures::sine(220, sampleRate),
+                       AudioFile::SampleFormat::Int24);
+    Rig rig(song, 10);
+    rig.model.play();
+    ASSERT_TRUE(rig.model.playing());
+    spin(200);
+    QFile::resize(song, 4096); // cut to a header and a few frames
+    const QDeadlineTimer deadline(15'000);
+    while (rig.model.playing() && !deadline.hasExpired())
+        spin(20);
+    EXPECT_FALSE(rig.model.playing()) << "playback must end, not hang";
+    EXPECT_TRUE(rig.model.status().startsWith(QStringLiteral("Playback failed: "))) << rig.model.status();
+}
+
+TEST(Meters, ShowPeaksAndFall) {
+    TempoModel model;
+    TempoModelGraphAccess::measure(model, 0.5, 1.0);
+    TempoModelGraphAccess::levelTick(model);
+    EXPECT_DOUBLE_EQ(model.meters().left(), 0.5);
+    EXPECT_DOUBLE_EQ(model.meters().right(), 1.0);
+    TempoModelGraphAccess::levelTick(model); // silence since
+    EXPECT_DOUBLE_EQ(model.meters().right(), 0.76);
+    TempoModelGraphAccess::levelTick(model);
+    EXPECT_NEAR(model.meters().right(), 0.5776, 1e-12);
+    for (int tick = 3; tick < 18; ++tick)
+        TempoModelGraphAccess::levelTick(model);
+    EXPECT_LT(model.meters().right(), 0.01) << "about a second to fall silent";
+}
+
+TEST(Meters, FollowPlaybackAndResetAtStop) {
+    const QString mono = scratch("mono tone.wav");
+    Fixtures::writeWav(mono, {sampleRate, 1}, static_cast<qint64>(3 * sampleRate), Fixtures::sine(440, sampleRate, 0.5f));
+    Rig rig(mono, 3);
+    rig.model.play();
+    spin(500);
+    EXPECT_NEAR(rig.model.meters().left(), 0.4, 0.11) << "the tone's peak at volume 0.8";
+    EXPECT_DOUBLE_EQ(rig.model.meters().left(), rig.model.meters().right()) << "mono shows on both meters";
+    rig.model.stop();
+    EXPECT_EQ(rig.model.meters().left(), 0);
+    EXPECT_EQ(rig.model.meters().right(), 0);
+    spin(200);
+    EXPECT_EQ(rig.model.meters().left(), 0) << "no tick after the stop";
+}

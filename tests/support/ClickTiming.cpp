@@ -1,0 +1,78 @@
+#include "support/ClickTiming.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ClickTiming {
+
+namespace {
+
+// How far a song time lies from the nearest click (inside a loop that starts on a click too).
+double offClick(double songTime) {
+    const double phase = std::fmod(songTime, clickPeriod);
+    return phase > clickPeriod / 2 ? phase - clickPeriod : phase;
+}
+
+qint64 distance(HostClock::Ticks a, HostClock::Ticks b) { return std::llabs(static_cast<qint64>(a - b)); }
+
+} // namespace
+
+std::vector<ClockSample> sampleHeardClock(TempoModel& model, double seconds, const std::function<void(double)>& at,
+                                          int intervalMicroseconds) {
+    std::vector<ClockSample> samples;
+    const HostClock::Ticks start = HostClock::now();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const HostClock::Ticks now = HostClock::now();
+        const double elapsed = HostClock::seconds(now - start);
+        if (elapsed > seconds)
+            break;
+        if (at)
+            at(elapsed);
+        if (const auto heard = model.heardPlayhead(now))
+            samples.push_back({now, *heard});
+        QThread::usleep(intervalMicroseconds);
+    }
+    return samples;
+}
+
+std::vector<qint64> clickOnsets(const NullAudioOutput::Recording& recording) {
+    std::vector<qint64> clicks;
+    const int channels = recording.format.channelCount;
+    qint64 quiet = 0;
+    bool armed = false;
+    for (qint64 frame = 0; frame < recording.frameCount(); ++frame) {
+        const float level = std::abs(recording.samples[frame * channels]);
+        quiet = level < 0.05f ? quiet + 1 : 0;
+        armed = armed || quiet >= 256;
+        if (armed && level > 0.3f) {
+            clicks.push_back(frame);
+            armed = false;
+        }
+    }
+    return clicks;
+}
+
+std::vector<double> clockErrorsAtClicks(const NullAudioOutput::Recording& recording,
+                                        const std::vector<ClockSample>& samples, double rate, HostClock::Ticks from) {
+    std::vector<double> errors;
+    for (const qint64 frame : clickOnsets(recording)) {
+        const HostClock::Ticks heardAt = recording.heardAt(frame);
+        if (heardAt < from)
+            continue;
+        const auto nearest = std::min_element(samples.begin(), samples.end(), [heardAt](const auto& a, const auto& b) {
+            return distance(a.host, heardAt) < distance(b.host, heardAt);
+        });
+        // The clock is read every few milliseconds; a click far from any reading is not judged.
+        if (nearest == samples.end() || distance(nearest->host, heardAt) > 20'000'000)
+            continue;
+        const double offset = (static_cast<double>(heardAt) - static_cast<double>(nearest->host)) / 1e9;
+        errors.push_back(std::abs(offClick(nearest->heard + offset * rate)));
+    }
+    return errors;
+}
+
+} // namespace ClickTiming
