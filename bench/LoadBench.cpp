@@ -2,6 +2,7 @@
 // analyses against one bare sequential libsndfile read of the extracted WAV.
 
 #include "analysis/SongKeyAnalyzer.h"
+#include "analysis/TempoAndWaveform.h"
 #include "analysis/TempoEstimator.h"
 #include "analysis/WaveformPeaks.h"
 #include "bench/BenchSupport.h"
@@ -47,11 +48,13 @@ void bareSndfileRead(const QString& wav) {
     sf_close(file);
 }
 
+// What loading does once the sound file is known, its reports dropped.
 void analyse(const QString& wav) {
-    SongKeyAnalyzer::estimate(QStringList{wav});
-    estimateBPM(wav);
-    const auto waveform = makeWaveform(wav, SongAnalysis::waveformColumns);
-    reducePeaks(waveform->peaks, SongAnalysis::overviewFactor);
+    SongAnalysisReports reports;
+    reports.keyEstimated = [](const SongKeyEstimate&) {};
+    reports.analysisFailed = [](const Error&) {};
+    reports.analysed = [](const AnalysedSong&) {};
+    SongAnalysis::analyseSound(wav, reports);
 }
 
 } // namespace
@@ -78,13 +81,19 @@ int main(int argc, char* argv[]) {
     const qint64 peaksBytes = SongAnalysis::waveformColumns * static_cast<qint64>(sizeof(float));
     const qint64 growth = Bench::peakMemoryGrowth([&] { analyse(wav); });
 
-    const double read = Bench::fastestSeconds(5, [&] { bareSndfileRead(wav); });
-    const double key = Bench::fastestSeconds(3, [&] { SongKeyAnalyzer::estimate(QStringList{wav}); });
-    const double tempo = Bench::fastestSeconds(3, [&] { estimateBPM(wav); });
-    const double waveform = Bench::fastestSeconds(3, [&] { makeWaveform(wav, SongAnalysis::waveformColumns); });
-    const double analyses = Bench::fastestSeconds(3, [&] { analyse(wav); });
+    // Tens of milliseconds each: more runs give the fastest a fair chance on a shared machine.
+    constexpr int runs = 9;
+    const double read = Bench::fastestSeconds(runs, [&] { bareSndfileRead(wav); });
+    const double key = Bench::fastestSeconds(runs, [&] { SongKeyAnalyzer::estimate(QStringList{wav}); });
+    const double tempo = Bench::fastestSeconds(runs, [&] { estimateBPM(wav); });
+    const double waveform =
+        Bench::fastestSeconds(runs, [&] { makeWaveform(wav, SongAnalysis::waveformColumns); });
+    const double oneRead =
+        Bench::fastestSeconds(runs, [&] { estimateTempoAndWaveform(wav, SongAnalysis::waveformColumns); });
+    const double analyses = Bench::fastestSeconds(runs, [&] { analyse(wav); });
     Bench::printRatio("key + tempo + waveform vs one bare read", analyses, read, "<= 2x");
-    std::printf("%-44s key %.3f s, tempo %.3f s, waveform %.3f s\n", "  of which", key, tempo, waveform);
+    std::printf("%-44s key %.3f s, tempo %.3f s, waveform %.3f s, tempo + waveform in one read %.3f s\n",
+                "  each alone", key, tempo, waveform, oneRead);
     std::printf("%-44s %8.1f MiB beyond the %.0f MiB of peaks  (goal <= 64 MiB)\n", "analysis memory",
                 static_cast<double>(growth - peaksBytes) / (1 << 20), static_cast<double>(peaksBytes) / (1 << 20));
     return 0;

@@ -12,13 +12,15 @@ namespace {
 constexpr double highestSampleRate = 768000;
 constexpr double analysisRateGoal = 11025;
 
-// The mean of each group of `decimation` samples fills the front of the window; the rest is zero.
-void decimate(const float* samples, qint64 frames, int decimation, std::vector<double>& window) {
-    const qint64 filled = frames / decimation;
+// The mean of each group of `decimation` samples of one channel of interleaved frames fills the
+// front of the window; the rest is zero.
+void decimate(const float* frames, int channels, qint64 frameCount, int decimation,
+              std::vector<double>& window) {
+    const qint64 filled = frameCount / decimation;
     for (qint64 l = 0; l < filled; ++l) {
         double sum = 0;
         for (int i = 0; i < decimation; ++i)
-            sum += samples[l * decimation + i];
+            sum += frames[(l * decimation + i) * channels];
         window[l] = sum / decimation;
     }
     std::fill(window.begin() + filled, window.end(), 0.0);
@@ -57,9 +59,9 @@ bool read(const QString& path, const WindowHandler& handler) {
     if (!plan)
         return false;
 
-    AudioBuffer buffer;
+    std::vector<float> frames;
     try {
-        buffer = AudioBuffer(format, plan->blockFrames);
+        frames.resize(static_cast<std::size_t>(plan->blockFrames * format.channelCount));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -68,12 +70,14 @@ bool read(const QString& path, const WindowHandler& handler) {
     bool anyRead = false;
     for (int index = 0; index < plan->count; ++index) {
         const qint64 start = plan->start(index);
-        if (!file->seek(start) || !file->read(buffer, std::min(plan->blockFrames, length - start)))
+        if (!file->seek(start))
             continue;
-        if (buffer.frameLength() < 1)
+        const Result<qint64> read =
+            file->readInterleaved(frames.data(), std::min(plan->blockFrames, length - start));
+        if (!read || *read < 1)
             continue;
         for (int channel = 0; channel < channels; ++channel) {
-            decimate(buffer.channel(channel), buffer.frameLength(), plan->decimation, window);
+            decimate(frames.data() + channel, format.channelCount, *read, plan->decimation, window);
             handler(window, plan->analysisRate);
         }
         anyRead = true;

@@ -1,13 +1,12 @@
 #include "analysis/TempoEstimator.h"
 
+#include "analysis/InterleavedChunks.h"
 #include "platform/AudioFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <new>
-#include <optional>
-#include <vector>
 
 namespace {
 
@@ -15,15 +14,10 @@ constexpr double analysedSeconds = 90;
 constexpr qint64 blockFrames = 512;
 constexpr qint64 longestTooShortRead = 8192;
 constexpr qint64 fewestBlocks = 129;
-// The span is read a few blocks at a time: 90 seconds of stereo float in one buffer would be
-// 35 MB, and blocks never straddle two reads, so the energies stay the same.
-constexpr qint64 readFrames = 32 * blockFrames;
 constexpr double fastestBPM = 200;
 constexpr double slowestBPM = 60;
+static_assert(InterleavedChunks::chunkFrames % blockFrames == 0, "blocks never straddle two chunks");
 
-Error tooShort() {
-    return Error::lorvane(1, QStringLiteral("Audio is too short."));
-}
 Error unsupportedFormat() {
     return Error::lorvane(2, QStringLiteral("Unsupported audio format."));
 }
@@ -31,48 +25,44 @@ Error notEnoughAudio() {
     return Error::lorvane(3, QStringLiteral("Not enough audio."));
 }
 
-// ln(1 + 1000 × the mean square of one block over all channels). The squares are summed into one
-// running double sum channel by channel, each channel's 512 samples in frame order.
-double blockEnergy(const AudioBuffer& buffer, qint64 firstFrame) {
+// The squares of one block's samples of interleaved frames in one running double sum, channel by
+// channel and each channel's frames in order, every sample widened to double before squaring.
+double sumOfSquares(const float* samples, int channels) {
     double sum = 0;
-    for (int c = 0; c < buffer.channelCount(); ++c) {
-        const float* samples = buffer.channel(c) + firstFrame;
+    for (int c = 0; c < channels; ++c) {
         for (qint64 k = 0; k < blockFrames; ++k) {
-            const double sample = samples[k];
+            const double sample = samples[k * channels + c];
             sum += sample * sample;
         }
     }
-    const double meanSquare = sum / static_cast<double>(buffer.channelCount() * blockFrames);
-    return std::log(1 + 1000 * meanSquare);
+    return sum;
 }
 
-// The energy of every whole block among the first `frames` frames, read from the file's start
-// until `frames` frames have arrived or the data ends. Frames after the last whole block are
-// ignored.
-Result<std::vector<double>> energyEnvelope(AudioFile& file, qint64 frames) {
-    std::optional<AudioBuffer> buffer;
-    try {
-        buffer.emplace(file.processingFormat(), readFrames);
-    } catch (const std::bad_alloc&) {
-        return tooShort();
+using Doubles2 = double __attribute__((vector_size(16)));
+
+// sumOfSquares of the eight blocks that follow each other from `samples` on. Their sums are
+// independent, so they run side by side, two to a vector: the additions overlap in the processor
+// while every sum keeps its order, and so its value.
+std::array<double, 8> sumsOfSquaresOfEight(const float* samples, int channels) {
+    const qint64 block = blockFrames * channels;
+    Doubles2 first = {};
+    Doubles2 second = {};
+    Doubles2 third = {};
+    Doubles2 fourth = {};
+    for (int c = 0; c < channels; ++c) {
+        for (qint64 k = 0; k < blockFrames; ++k) {
+            const float* s = samples + k * channels + c;
+            const Doubles2 a = {s[0], s[block]};
+            const Doubles2 b = {s[2 * block], s[3 * block]};
+            const Doubles2 d = {s[4 * block], s[5 * block]};
+            const Doubles2 e = {s[6 * block], s[7 * block]};
+            first += a * a;
+            second += b * b;
+            third += d * d;
+            fourth += e * e;
+        }
     }
-    std::vector<double> energies;
-    energies.reserve(static_cast<std::size_t>(frames / blockFrames));
-    for (qint64 done = 0; done < frames;) {
-        const qint64 wanted = std::min(readFrames, frames - done);
-        const Result<void> read = file.read(*buffer, wanted);
-        if (!read)
-            return read.error();
-        if (buffer->channelCount() < 1)
-            return unsupportedFormat();
-        const qint64 arrived = buffer->frameLength();
-        for (qint64 first = 0; first + blockFrames <= arrived; first += blockFrames)
-            energies.push_back(blockEnergy(*buffer, first));
-        done += arrived;
-        if (arrived < wanted)
-            break;
-    }
-    return energies;
+    return {first[0], first[1], second[0], second[1], third[0], third[1], fourth[0], fourth[1]};
 }
 
 // The rise of the energy from each block to the next; falls count as 0.
@@ -96,30 +86,56 @@ double lagScore(const std::vector<double>& onsets, qint64 lag) {
 
 } // namespace
 
-Result<double> estimateBPM(const QString& path) {
-    Result<AudioFile> file = AudioFile::openForReading(path);
-    if (!file)
-        return file.error();
-    const double sampleRate = file->processingFormat().sampleRate;
-    const qint64 frames = std::min(file->length(), static_cast<qint64>(sampleRate * analysedSeconds));
+Error TempoEstimator::tooShort() {
+    return Error::lorvane(1, QStringLiteral("Audio is too short."));
+}
+
+TempoEstimator::TempoEstimator(const AudioFormat& format, qint64 framesWanted)
+    : m_format(format), m_framesWanted(framesWanted) {}
+
+Result<TempoEstimator> TempoEstimator::forFile(const AudioFormat& format, qint64 length) {
+    const qint64 frames = std::min(length, static_cast<qint64>(format.sampleRate * analysedSeconds));
     if (frames <= longestTooShortRead)
         return tooShort();
+    if (format.channelCount < 1)
+        return unsupportedFormat();
+    TempoEstimator estimator(format, frames);
+    estimator.m_energies.reserve(static_cast<std::size_t>(frames / blockFrames));
+    return estimator;
+}
 
-    const Result<std::vector<double>> energies = energyEnvelope(*file, frames);
-    if (!energies)
-        return energies.error();
-    const qint64 blocks = static_cast<qint64>(energies->size());
+void TempoEstimator::add(const float* samples, qint64 frames) {
+    frames = std::clamp<qint64>(frames, 0, m_framesWanted);
+    const int channels = m_format.channelCount;
+    const double samplesPerBlock = static_cast<double>(blockFrames * channels);
+    const auto addEnergy = [&](double sumOfSquares) {
+        m_energies.push_back(std::log(1 + 1000 * (sumOfSquares / samplesPerBlock)));
+    };
+    const qint64 blocks = frames / blockFrames;
+    qint64 block = 0;
+    for (; block + 8 <= blocks; block += 8) {
+        for (double sum : sumsOfSquaresOfEight(samples + block * blockFrames * channels, channels))
+            addEnergy(sum);
+    }
+    for (; block < blocks; ++block)
+        addEnergy(sumOfSquares(samples + block * blockFrames * channels, channels));
+    // A block cut short cannot be finished by a later call, so the span ends with it.
+    m_framesWanted = frames % blockFrames == 0 ? m_framesWanted - frames : 0;
+}
+
+Result<double> TempoEstimator::estimate() const {
+    const qint64 blocks = static_cast<qint64>(m_energies.size());
     if (blocks < fewestBlocks)
         return notEnoughAudio();
 
-    const double blocksPerMinute = sampleRate * 60 / blockFrames;
+    const double blocksPerMinute = m_format.sampleRate * 60 / blockFrames;
     const qint64 minLag = std::max<qint64>(1, static_cast<qint64>(blocksPerMinute / fastestBPM));
     const qint64 maxLag = std::min(blocks / 2, static_cast<qint64>(blocksPerMinute / slowestBPM));
     // At very high or very low rates not even the shortest lag fits the blocks read.
     if (minLag > maxLag)
         return notEnoughAudio();
 
-    const std::vector<double> onsets = onsetCurve(*energies);
+    const std::vector<double> onsets = onsetCurve(m_energies);
     // Only a strictly higher score replaces the best, so ties and an all-zero curve pick the
     // shortest lag, the fastest tempo.
     qint64 bestLag = minLag;
@@ -132,4 +148,19 @@ Result<double> estimateBPM(const QString& path) {
         }
     }
     return std::round(blocksPerMinute / static_cast<double>(bestLag) * 10) / 10;
+}
+
+Result<double> estimateBPM(const QString& path) {
+    Result<AudioFile> file = AudioFile::openForReading(path);
+    if (!file)
+        return file.error();
+    Result<TempoEstimator> estimator = TempoEstimator::forFile(file->processingFormat(), file->length());
+    if (!estimator)
+        return estimator.error();
+    const Result<void> read = InterleavedChunks::read(
+        *file, estimator->framesWanted(), TempoEstimator::tooShort(),
+        [&](const float* samples, qint64 frames) { estimator->add(samples, frames); });
+    if (!read)
+        return read.error();
+    return estimator->estimate();
 }

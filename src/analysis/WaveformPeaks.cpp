@@ -1,19 +1,17 @@
 #include "analysis/WaveformPeaks.h"
 
+#include "analysis/InterleavedChunks.h"
 #include "platform/AudioFile.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <optional>
-#include <vector>
+#include <utility>
 
 namespace {
-
-constexpr qint64 chunkFrames = 8192;
 
 Error readFailed() {
     return Error::lorvane(256, QStringLiteral("The sound file could not be read."));
@@ -27,7 +25,8 @@ Error damagedFile() {
 using Floats4 = float __attribute__((vector_size(16)));
 using Bits4 = qint32 __attribute__((vector_size(16)));
 constexpr qint64 lanes = 4;
-static_assert(chunkFrames % lanes == 0, "chunks are folded in whole lanes");
+static_assert(WaveformBuilder::readsPast >= lanes - 1, "a short run is folded four values at a time");
+static_assert(InterleavedChunks::slack >= WaveformBuilder::readsPast);
 
 Floats4 load(const float* samples) {
     Floats4 value;
@@ -35,13 +34,11 @@ Floats4 load(const float* samples) {
     return value;
 }
 
-void store(float* samples, Floats4 value) {
-    std::memcpy(samples, &value, sizeof value);
-}
+constexpr qint32 signlessBits = 0x7fffffff;
 
 // Clears the sign bits.
 Floats4 magnitude(Floats4 samples) {
-    return std::bit_cast<Floats4>(std::bit_cast<Bits4>(samples) & 0x7fffffff);
+    return std::bit_cast<Floats4>(std::bit_cast<Bits4>(samples) & signlessBits);
 }
 
 // The larger of each pair of lanes; a NaN candidate is passed over, so a column never turns NaN.
@@ -49,25 +46,15 @@ Floats4 larger(Floats4 kept, Floats4 candidate) {
     return kept < candidate ? candidate : kept;
 }
 
-// loudest[k] = the largest magnitude among the channels' samples of frame k, for the first
-// `frames` frames of the buffer; folding these per frame lets every channel share one pass over
-// the columns. Works in whole lanes: reads within the buffer's capacity and writes up to 3 values
-// past `frames` into `loudest`.
-void loudestOfChannels(const AudioBuffer& buffer, qint64 frames, float* loudest) {
-    for (int c = 0; c < buffer.channelCount(); ++c) {
-        const float* samples = buffer.channel(c);
-        for (qint64 k = 0; k < frames; k += lanes) {
-            const Floats4 soFar = c == 0 ? Floats4{} : load(loudest + k);
-            store(loudest + k, larger(soFar, magnitude(load(samples + k))));
-        }
-    }
-}
-
-// Lanes from `count` on cleared to 0. The folded values are magnitudes, so such a lane never wins.
-Floats4 firstLanes(Floats4 values, qint64 count) {
-    const Bits4 lane = {0, 1, 2, 3};
-    return std::bit_cast<Floats4>(std::bit_cast<Bits4>(values) & (lane < static_cast<qint32>(count)));
-}
+// Row r clears the sign bits of the first r of four lanes and the whole of the others, which then
+// hold 0: as the folded values are magnitudes, such a lane never wins.
+constexpr auto firstLanesMasks = [] {
+    std::array<std::array<qint32, lanes>, lanes + 1> rows{};
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t lane = 0; lane < r; ++lane)
+            rows[r][lane] = signlessBits;
+    return rows;
+}();
 
 float largestLane(Floats4 values) {
     values = larger(values, __builtin_shufflevector(values, values, 2, 3, 0, 1));
@@ -75,111 +62,91 @@ float largestLane(Floats4 values) {
     return values[0];
 }
 
-// The largest of `peak` and the `count` (1 or more) magnitudes. Eight values are taken at a time
-// and the last eight are masked, so the short runs of a fine waveform (a few frames per column)
-// take no branch; `values` must be readable up to 8 values past the run.
-float foldRun(const float* values, qint64 count, float peak) {
-    Floats4 even = {peak, peak, peak, peak};
-    Floats4 odd = even;
+// The largest magnitude among the `count` (1 or more) samples; NaNs are passed over. Runs of up
+// to 16 samples, those of a fine waveform, take no loop and no mask: two stretches of four or
+// eight that may overlap cover them, and an overlap does not change a maximum. Reads up to 3
+// values past the run.
+float loudestOf(const float* samples, qint64 count) {
+    const Floats4 zeros = {};
+    if (count <= lanes) {
+        const Bits4 bits = std::bit_cast<Bits4>(load(samples)) & std::bit_cast<Bits4>(firstLanesMasks[count]);
+        return largestLane(larger(zeros, std::bit_cast<Floats4>(bits)));
+    }
+    if (count <= 2 * lanes) {
+        const Floats4 front = larger(zeros, magnitude(load(samples)));
+        return largestLane(larger(front, magnitude(load(samples + count - lanes))));
+    }
+    Floats4 even = zeros;
+    Floats4 odd = zeros;
     qint64 k = 0;
-    for (; k + 2 * lanes < count; k += 2 * lanes) {
-        even = larger(even, load(values + k));
-        odd = larger(odd, load(values + k + lanes));
+    for (; count - k > 4 * lanes; k += 2 * lanes) {
+        even = larger(even, magnitude(load(samples + k)));
+        odd = larger(odd, magnitude(load(samples + k + lanes)));
     }
-    even = larger(even, firstLanes(load(values + k), count - k));
-    odd = larger(odd, firstLanes(load(values + k + lanes), count - k - lanes));
+    // More than 8 and at most 16 are left.
+    even = larger(even, magnitude(load(samples + k)));
+    odd = larger(odd, magnitude(load(samples + k + lanes)));
+    even = larger(even, magnitude(load(samples + count - 2 * lanes)));
+    odd = larger(odd, magnitude(load(samples + count - lanes)));
     return largestLane(larger(even, odd));
-}
-
-// Walks the columns in frame order. Column c holds the frames f with floor(f × columns / length)
-// = c, that is up to ceil((c + 1) × length / columns). That end is kept as quotient and remainder
-// of (c + 1) × length by columns and stepped by length / columns from column to column: no
-// division per column, and no product that could overflow for long files and many columns.
-class ColumnWalk {
-public:
-    ColumnWalk(qint64 length, qint64 columns)
-        : m_columns(columns), m_wholeStep(length / columns), m_partStep(length % columns),
-          m_endQuotient(m_wholeStep), m_endRemainder(m_partStep) {}
-
-    qint64 column() const { return m_column; }
-    // The first frame after the current column.
-    qint64 end() const { return m_endQuotient + (m_endRemainder > 0 ? 1 : 0); }
-
-    // Moves on to the column of `frame`, which must not lie before the current column. With
-    // fewer frames than columns this passes over the empty columns in between.
-    void moveTo(qint64 frame) {
-        while (end() <= frame) {
-            ++m_column;
-            m_endQuotient += m_wholeStep;
-            m_endRemainder += m_partStep;
-            // By masking rather than branching: whether it carries is close to random.
-            const qint64 carry = m_endRemainder >= m_columns ? 1 : 0;
-            m_endRemainder -= m_columns & -carry;
-            m_endQuotient += carry;
-        }
-    }
-
-private:
-    qint64 m_columns;
-    qint64 m_wholeStep;
-    qint64 m_partStep;
-    qint64 m_column = 0;
-    qint64 m_endQuotient;
-    qint64 m_endRemainder;
-};
-
-// Folds the loudest values of the frames from `position` on into their columns, one run of
-// frames of the same column at a time.
-void foldChunk(const float* loudest, qint64 frames, qint64 position, ColumnWalk& walk, float* peaks) {
-    for (qint64 k = 0; k < frames;) {
-        walk.moveTo(position + k);
-        const qint64 runEnd = std::min(walk.end() - position, frames);
-        float& peak = peaks[walk.column()];
-        peak = foldRun(loudest + k, runEnd - k, peak);
-        k = runEnd;
-    }
 }
 
 } // namespace
 
-Result<Waveform> makeWaveform(const QString& path, qint64 columns) {
+WaveformBuilder::ColumnWalk::ColumnWalk(qint64 length, qint64 columns)
+    : m_columns(columns), m_wholeStep(length / columns), m_partStep(length % columns),
+      m_end(m_wholeStep + (m_partStep > 0 ? 1 : 0)), m_spare(m_partStep > 0 ? columns - m_partStep : 0) {}
+
+WaveformBuilder::WaveformBuilder(const AudioFormat& format, qint64 length, qint64 columns)
+    // Without columns the walk is never used; one column keeps it from dividing by zero.
+    : m_channels(format.channelCount), m_length(length), m_walk(length, std::max<qint64>(columns, 1)),
+      m_waveform{QVector<float>(columns, 0.0f),
+                 length > 0 ? static_cast<double>(length) / format.sampleRate : 0.0} {
     assert(columns >= 0 && columns <= std::numeric_limits<qint32>::max());
+}
+
+void WaveformBuilder::add(const float* samples, qint64 frames) {
+    if (!wantsFrames())
+        return;
+    frames = std::min(frames, m_length - m_position);
+    // Interleaved, the samples of a run of frames lie side by side, so a column's peak over all
+    // its frames and channels is the largest magnitude of one stretch of samples. The walk is
+    // copied so that it stays in registers rather than being reloaded after every peak written.
+    float* peaks = m_waveform.peaks.data();
+    const qint64 channels = m_channels;
+    const qint64 position = m_position;
+    ColumnWalk walk = m_walk;
+    for (qint64 k = 0; k < frames;) {
+        walk.moveTo(position + k);
+        const qint64 runEnd = std::min(walk.end() - position, frames);
+        const float loudest = loudestOf(samples + k * channels, (runEnd - k) * channels);
+        float& peak = peaks[walk.column()];
+        peak = peak < loudest ? loudest : peak;
+        k = runEnd;
+    }
+    m_walk = walk;
+    m_position += frames;
+}
+
+Waveform WaveformBuilder::take() {
+    return std::exchange(m_waveform, Waveform{});
+}
+
+Result<Waveform> makeWaveform(const QString& path, qint64 columns) {
     Result<AudioFile> file = AudioFile::openForReading(path);
     if (!file)
         return file.error();
-    Waveform waveform{QVector<float>(columns, 0.0f), 0.0};
-    const qint64 length = file->length();
-    if (length < 1)
-        return waveform;
-    waveform.duration = static_cast<double>(length) / file->processingFormat().sampleRate;
-    // No column to fold into; every frame would otherwise divide by zero.
-    if (columns == 0)
-        return waveform;
-
-    std::optional<AudioBuffer> buffer;
-    try {
-        buffer.emplace(file->processingFormat(), chunkFrames);
-    } catch (const std::bad_alloc&) {
-        return readFailed();
-    }
-    // With room for foldRun's reads past the last run.
-    std::vector<float> loudest(chunkFrames + 2 * lanes);
-    float* peaks = waveform.peaks.data();
-    ColumnWalk walk(length, columns);
-    for (qint64 position = 0; position < length;) {
-        const Result<void> read = file->read(*buffer, std::min(length - position, chunkFrames));
-        if (!read)
-            return read.error();
-        const qint64 frames = buffer->frameLength();
-        if (frames == 0)
-            break;
-        if (buffer->channelCount() < 1)
-            return damagedFile();
-        loudestOfChannels(*buffer, frames, loudest.data());
-        foldChunk(loudest.data(), frames, position, walk, peaks);
-        position += frames;
-    }
-    return waveform;
+    if (file->processingFormat().channelCount < 1)
+        return damagedFile();
+    WaveformBuilder builder(file->processingFormat(), file->length(), columns);
+    if (!builder.wantsFrames())
+        return builder.take();
+    const Result<void> read =
+        InterleavedChunks::read(*file, file->length(), readFailed(),
+                                [&](const float* samples, qint64 frames) { builder.add(samples, frames); });
+    if (!read)
+        return read.error();
+    return builder.take();
 }
 
 QVector<float> reducePeaks(const QVector<float>& peaks, int factor) {

@@ -1,10 +1,12 @@
 #include "engine/SongAnalysis.h"
 
 #include "analysis/SongKeyAnalyzer.h"
-#include "analysis/TempoEstimator.h"
+#include "analysis/TempoAndWaveform.h"
 #include "analysis/WaveformPeaks.h"
 #include "media/AudioExtractor.h"
 #include "platform/AudioFile.h"
+
+#include <future>
 
 namespace SongAnalysis {
 
@@ -26,26 +28,30 @@ void run(const QString& path, bool isVideo, const SongAnalysisReports& reports) 
         return;
     }
     reports.soundFileFound(*soundFile);
+    analyseSound(*soundFile, reports);
+}
 
-    reports.keyEstimated(SongKeyAnalyzer::estimate(QStringList{*soundFile}));
-
-    const Result<double> rawBPM = estimateBPM(*soundFile);
-    if (!rawBPM) {
-        reports.analysisFailed(rawBPM.error());
+void analyseSound(const QString& soundFile, const SongAnalysisReports& reports) {
+    // The key reads only a few windows, the tempo and waveform the whole file: together they keep
+    // two cores busy. Should no thread be available, the key is estimated when it is asked for.
+    std::future<SongKeyEstimate> key = std::async(std::launch::async | std::launch::deferred, [soundFile] {
+        return SongKeyAnalyzer::estimate({soundFile});
+    });
+    Result<TempoAndWaveform> tempoAndWaveform = estimateTempoAndWaveform(soundFile, waveformColumns);
+    reports.keyEstimated(key.get());
+    if (!tempoAndWaveform) {
+        reports.analysisFailed(tempoAndWaveform.error());
         return;
     }
-    Result<Waveform> waveform = makeWaveform(*soundFile, waveformColumns);
-    if (!waveform) {
-        reports.analysisFailed(waveform.error());
-        return;
-    }
 
+    const double rawBPM = tempoAndWaveform->bpm;
+    Waveform& waveform = tempoAndWaveform->waveform;
     AnalysedSong song;
-    song.rawBPM = *rawBPM;
-    song.foldedBPM = *rawBPM >= halvingThresholdBPM ? *rawBPM * 0.5 : *rawBPM;
-    song.overview = reducePeaks(waveform->peaks, overviewFactor);
-    song.peaks = std::move(waveform->peaks);
-    song.duration = waveform->duration;
+    song.rawBPM = rawBPM;
+    song.foldedBPM = rawBPM >= halvingThresholdBPM ? rawBPM * 0.5 : rawBPM;
+    song.overview = reducePeaks(waveform.peaks, overviewFactor);
+    song.peaks = std::move(waveform.peaks);
+    song.duration = waveform.duration;
     reports.analysed(song);
 }
 

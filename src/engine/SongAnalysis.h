@@ -37,8 +37,13 @@ constexpr int overviewFactor = 32;
 constexpr double halvingThresholdBPM = 160.0;
 
 // Finds the sound of a file (the file itself when it reads as audio, otherwise its sound
-// extracted into the cache), then estimates key and tuning, tempo and waveform. Blocking: runs on
-// a worker thread.
+// extracted into the cache), then analyses it as analyseSound does. Blocking: runs on a worker
+// thread.
 void run(const QString& path, bool isVideo, const SongAnalysisReports& reports);
+
+// Estimates key and tuning, tempo and waveform of a sound file and reports the key, then the
+// analysis or its failure. The key is estimated on a second thread while this one reads the file
+// once for tempo and waveform. Blocking: runs on a worker thread.
+void analyseSound(const QString& soundFile, const SongAnalysisReports& reports);
 
 } // namespace SongAnalysis

@@ -111,6 +111,16 @@ Result<void> AudioFile::read(AudioBuffer& buffer, qint64 frames) {
     return {};
 }
 
+Result<qint64> AudioFile::readInterleaved(float* samples, qint64 frames) {
+    if (!m_handle)
+        return usageError(QStringLiteral("The file is closed"), m_path);
+    const sf_count_t got = sf_readf_float(m_handle, samples, std::max<qint64>(frames, 0));
+    if (got < 0 || (got == 0 && sf_error(m_handle) != SF_ERR_NO_ERROR))
+        return lastError();
+    m_position += got;
+    return static_cast<qint64>(got);
+}
+
 Result<void> AudioFile::write(const AudioBuffer& buffer) {
     if (!m_handle)
         return usageError(QStringLiteral("The file is closed"), m_path);

@@ -39,6 +39,12 @@ public:
     // length tells how many arrived; 0 at the end of the file.
     Result<void> read(AudioBuffer& buffer, qint64 frames);
 
+    // Reads up to `frames` frames from the current position as they lie in the file, the
+    // channels' samples of one frame side by side, into `samples` (room for frames × channel
+    // count floats), and advances the position. Gives how many frames arrived; 0 at the end of
+    // the file. Without the deinterleaving of read(), for passes that take every channel at once.
+    Result<qint64> readInterleaved(float* samples, qint64 frames);
+
     // Appends the buffer's frames, converted to the file's sample format.
     Result<void> write(const AudioBuffer& buffer);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -75,6 +76,34 @@ TEST(WaveformPeaks, ColumnsHoldTheLargestMagnitudeOfTheirFrames) {
         EXPECT_EQ(waveform->peaks, expectedPeaks(distinct, c.channels, c.frames, c.columns))
             << c.frames << " frames of " << c.channels << " channels in " << c.columns << " columns";
         EXPECT_DOUBLE_EQ(waveform->duration, c.frames / 48000.0);
+    }
+}
+
+TEST(WaveformPeaks, NaNIsPassedOverInRunsOfAnyLength) {
+    // NaN, infinity and negative zero among distinct values; columns are chosen so that a column
+    // holds 2, 4 to 6, 10 to 12 and 30 samples of all channels.
+    const auto awkward = [](int channel, qint64 frame) {
+        switch ((frame * 3 + channel) % 97) {
+        case 5:
+            return std::numeric_limits<float>::quiet_NaN();
+        case 9:
+            return -std::numeric_limits<float>::infinity();
+        case 13:
+            return -0.0f;
+        default:
+            return distinct(channel, frame);
+        }
+    };
+    struct Case {
+        int channels;
+        qint64 columns;
+    };
+    for (const Case& c : {Case{2, 20000}, Case{1, 4000}, Case{2, 3500}, Case{3, 2000}}) {
+        const QString name = QStringLiteral("awkward-%1-%2.wav").arg(c.channels).arg(c.columns);
+        const Result<Waveform> waveform = waveformOf(name, {44100, c.channels}, 20000, awkward, c.columns);
+        ASSERT_TRUE(waveform.ok()) << waveform.error().message.toStdString();
+        EXPECT_EQ(waveform->peaks, expectedPeaks(awkward, c.channels, 20000, c.columns))
+            << c.channels << " channels in " << c.columns << " columns";
     }
 }
 

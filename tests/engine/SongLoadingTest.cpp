@@ -1,3 +1,6 @@
+#include "analysis/SongKeyAnalyzer.h"
+#include "analysis/TempoEstimator.h"
+#include "analysis/WaveformPeaks.h"
 #include "engine/SongAnalysis.h"
 #include "engine/TempoModel.h"
 #include "platform/NumberText.h"
@@ -11,7 +14,9 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -61,6 +66,38 @@ QString smallVideo(const QString& name) {
     return file;
 }
 
+// 100 seconds and a few frames of stereo at 11,025 Hz, longer than the tempo's 90 seconds and
+// not a whole number of its blocks: a C–F–G–C progression on the left, a beat of 100 BPM on both.
+QString progressionWithABeat() {
+    const QString file = scratch("progression.wav");
+    constexpr double rate = 11025;
+    const std::vector<std::vector<double>> chords = {{261.63, 329.63, 392.00},
+                                                     {349.23, 440.00, 523.25},
+                                                     {392.00, 493.88, 587.33},
+                                                     {261.63, 329.63, 392.00}};
+    Fixtures::writeWav(file, {rate, 2}, 100 * 11025 + 123, [&](int channel, qint64 frame) {
+        const double t = frame / rate;
+        const double sinceBeat = std::fmod(t, 0.6);
+        double sample = 0.4 * std::exp(-30 * sinceBeat) * std::sin(2 * std::numbers::pi * 90 * sinceBeat);
+        if (channel == 0) {
+            for (double frequency : chords[static_cast<std::size_t>(t / 3) % chords.size()])
+                sample += 0.12 * std::sin(2 * std::numbers::pi * frequency * t);
+        }
+        return static_cast<float>(sample);
+    });
+    return file;
+}
+
+// The first column in which the two peak arrays differ bit for bit, or -1.
+qsizetype firstDifference(const QVector<float>& a, const QVector<float>& b) {
+    if (a.size() != b.size())
+        return 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return i;
+    return -1;
+}
+
 PracticeState record(double target, double semitones) {
     PracticeState state;
     state.sourceBPM = 120;
@@ -94,6 +131,44 @@ TEST(SongLoading, AnAudioFileIsAnalysedInPlace) {
     EXPECT_EQ(log.texts.last(),
               numberText("Estimated tempo: %.1f BPM. Verify by listening; half/double time can be ambiguous.",
                          model.sourceBPM()));
+}
+
+TEST(SongLoading, TheAnalysisOfOneReadEqualsTheSeparateAnalyses) {
+    const QString song = progressionWithABeat();
+    QStringList reported;
+    SongKeyEstimate key;
+    AnalysedSong analysed;
+    SongAnalysisReports reports;
+    reports.keyEstimated = [&](const SongKeyEstimate& estimate) {
+        reported << QStringLiteral("key");
+        key = estimate;
+    };
+    reports.analysisFailed = [&](const Error& error) {
+        reported << QStringLiteral("failed: ") + error.message;
+    };
+    reports.analysed = [&](const AnalysedSong& result) {
+        reported << QStringLiteral("analysed");
+        analysed = result;
+    };
+    SongAnalysis::analyseSound(song, reports);
+    ASSERT_EQ(reported, (QStringList{"key", "analysed"}));
+
+    const SongKeyEstimate separateKey = SongKeyAnalyzer::estimate({song});
+    EXPECT_EQ(key, separateKey);
+    EXPECT_TRUE(separateKey.key && separateKey.tuning && separateKey.tuning->offsetCents)
+        << "the fixture is meant to have a key and a tuning";
+
+    const Result<double> bpm = estimateBPM(song);
+    ASSERT_TRUE(bpm.ok());
+    EXPECT_EQ(analysed.rawBPM, *bpm);
+    EXPECT_EQ(analysed.foldedBPM, *bpm);
+
+    const Result<Waveform> waveform = makeWaveform(song, SongAnalysis::waveformColumns);
+    ASSERT_TRUE(waveform.ok());
+    EXPECT_EQ(analysed.duration, waveform->duration);
+    EXPECT_EQ(firstDifference(analysed.peaks, waveform->peaks), -1);
+    EXPECT_EQ(firstDifference(analysed.overview, reducePeaks(waveform->peaks, SongAnalysis::overviewFactor)),
+              -1);
 }
 
 TEST(SongLoading, AVideosSoundIsReadFirst) {

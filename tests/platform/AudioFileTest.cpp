@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 namespace {
 
 QString path(const char* name) { return TestEnvironment::home() + QLatin1Char('/') + QLatin1String(name); }
@@ -34,6 +36,29 @@ TEST(AudioFile, ReadsDeinterleavedFromAnyPosition) {
 
     ASSERT_TRUE(opened->read(buffer, 100).ok());
     EXPECT_EQ(buffer.frameLength(), 0);
+}
+
+TEST(AudioFile, ReadsInterleavedFramesAsTheyLieInTheFile) {
+    const QString file = path("ramp-interleaved.wav");
+    Fixtures::writeWav(file, {48000, 2}, 20000, ramp);
+
+    auto opened = AudioFile::openForReading(file);
+    ASSERT_TRUE(opened.ok());
+    std::vector<float> samples(2 * 6000, -9.0f);
+    ASSERT_TRUE(opened->seek(15500).ok());
+    const Result<qint64> read = opened->readInterleaved(samples.data(), 6000);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, 4500) << "the read stops at the end of the file";
+    for (qint64 frame : {0, 1, 4499}) {
+        EXPECT_FLOAT_EQ(samples[2 * frame], ramp(0, 15500 + frame)) << frame;
+        EXPECT_FLOAT_EQ(samples[2 * frame + 1], ramp(1, 15500 + frame)) << frame;
+    }
+    EXPECT_EQ(samples[2 * 4500], -9.0f) << "nothing is written past the frames read";
+    EXPECT_EQ(opened->framePosition(), 20000);
+
+    const Result<qint64> atEnd = opened->readInterleaved(samples.data(), 100);
+    ASSERT_TRUE(atEnd.ok());
+    EXPECT_EQ(*atEnd, 0);
 }
 
 TEST(AudioFile, Writes24BitWavThatReadsBack) {
