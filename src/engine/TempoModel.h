@@ -31,7 +31,7 @@ float practiceRate(double sourceBPM, double targetBPM);
 // The practice model: the song being practised, its analysis, the practice tempo and key, the
 // loop, volume and status. One per main window; every user action on the song ends up here.
 // Properties are written on the main thread only.
-class TempoModel : public QObject {
+class TempoModel : public QObject, public HeardSound {
     Q_OBJECT
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
     Q_PROPERTY(std::optional<SongKeyEstimate> keyEstimate READ keyEstimate WRITE setKeyEstimate NOTIFY
@@ -84,7 +84,7 @@ public:
     void setFineCents(double cents);
     const QString& status() const { return m_status; }
     void setStatus(const QString& status);
-    bool playing() const { return m_playing; }
+    bool playing() const override { return m_playing; }
     // Loading or exporting is in progress.
     bool busy() const { return m_busy; }
     void setBusy(bool busy);
@@ -109,7 +109,7 @@ public:
     bool loopEnabled() const { return m_loopEnabled; }
     void setLoopEnabled(bool enabled);
     // The stored position; while playing, heardPlayhead() tells what is being heard.
-    double playhead() const { return m_playhead; }
+    double playhead() const override { return m_playhead; }
     void setPlayhead(double seconds);
     // The file the user opened (video or audio); empty when none.
     const QString& openedURL() const { return m_openedURL; }
@@ -144,13 +144,13 @@ public:
     // Moves the playhead to a fraction of the song, restarting playback when it was playing.
     void seek(double fraction);
     // The song time heard at a host time; absent while nothing plays. Inside a loop it wraps.
-    std::optional<double> heardPlayhead(HostClock::Ticks host);
+    std::optional<double> heardPlayhead(HostClock::Ticks host) override;
     // The song time heard `seconds` from now; absent while nothing plays.
     std::optional<double> heardPlayheadAhead(double seconds);
     // The host time at which the first sound of the current playback is heard, once known.
-    std::optional<HostClock::Ticks> heardStartHost();
+    std::optional<HostClock::Ticks> heardStartHost() override;
     // The rate the sound plays at; absent without a playback graph.
-    std::optional<double> playbackRate() const;
+    std::optional<double> playbackRate() const override;
 
     // Where playback sounds: by default the output LORVANE_AUDIO_OUTPUT names.
     using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;

@@ -1,0 +1,326 @@
+#include "platform/VideoPlayer.h"
+
+#include "platform/VideoDecodeThread.h"
+
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+// Shorter loops would wrap faster than frames can be shown.
+constexpr double kShortestLap = 0.01;
+// A timer interval in milliseconds stays well inside an int.
+constexpr HostClock::Ticks kLongestWait = 3'600'000'000'000ULL;
+
+double validRate(double rate) {
+    return std::isfinite(rate) && rate > 0 ? rate : 0;
+}
+
+} // namespace
+
+VideoPlayer::VideoPlayer(QObject* parent) : QObject(parent) {
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &VideoPlayer::refresh);
+    m_decoder = std::make_unique<VideoDecodeThread>(
+        [this] { QMetaObject::invokeMethod(this, &VideoPlayer::handleDecoderNews, Qt::QueuedConnection); });
+}
+
+VideoPlayer::~VideoPlayer() {
+    // The decode thread posts to this object: stop it before anything else goes.
+    m_decoder.reset();
+}
+
+void VideoPlayer::assertOwnThread() const {
+    assert(QThread::currentThread() == thread());
+}
+
+void VideoPlayer::setItem(const VideoTrack& track) {
+    assertOwnThread();
+    const double start = std::min(0.0, track.start);
+    placeItem(Item{track, start, track.end, false}, start);
+}
+
+void VideoPlayer::setLoop(const VideoTrack& track, double start, double end) {
+    assertOwnThread();
+    const double lapEnd = std::min(end, track.end);
+    if (std::isfinite(start) && lapEnd - start >= kShortestLap) {
+        placeItem(Item{track, start, lapEnd, true}, start);
+        return;
+    }
+    placeItem(Item{track, std::min(0.0, track.start), track.end, false}, start);
+}
+
+void VideoPlayer::placeItem(Item item, double initialTime) {
+    supersedeSeek();
+    item.end = std::max(item.end, item.start);
+    const bool samePicture = m_item && m_item->track.path == item.track.path;
+    m_item = std::move(item);
+    m_lastItemId += 1;
+    m_itemId = m_lastItemId;
+    m_itemReady = false;
+    m_lap = 0;
+    const double time = clamped(initialTime);
+    m_clock = VideoClock{time, HostClock::now(), m_clock.rate};
+    reposition(time);
+    // The same picture stays on screen until the new item's first frame replaces it.
+    if (!samePicture)
+        forgetFrame();
+    refresh();
+}
+
+void VideoPlayer::removeAllItems() {
+    assertOwnThread();
+    dropItem();
+}
+
+void VideoPlayer::dropItem() {
+    supersedeSeek();
+    m_item.reset();
+    m_itemId = 0;
+    m_itemReady = false;
+    m_lap = 0;
+    reposition(0);
+    m_frameTimer.stop();
+    forgetFrame();
+}
+
+double VideoPlayer::clamped(double time) const {
+    if (!std::isfinite(time))
+        return m_item->start;
+    return std::clamp(time, m_item->start, m_item->end);
+}
+
+quint64 VideoPlayer::currentItemId() {
+    assertOwnThread();
+    catchUp(HostClock::now());
+    return m_itemId;
+}
+
+bool VideoPlayer::isCurrentItemReady() {
+    assertOwnThread();
+    const HostClock::Ticks now = HostClock::now();
+    catchUp(now);
+    if (m_item && !m_itemReady)
+        pickFrame(now);
+    return m_itemReady;
+}
+
+void VideoPlayer::setActionAtItemEnd(ActionAtItemEnd action) {
+    assertOwnThread();
+    m_actionAtItemEnd = action;
+}
+
+VideoPlayer::ActionAtItemEnd VideoPlayer::actionAtItemEnd() const {
+    assertOwnThread();
+    return m_actionAtItemEnd;
+}
+
+double VideoPlayer::currentTime() {
+    assertOwnThread();
+    const HostClock::Ticks now = HostClock::now();
+    catchUp(now);
+    return m_item ? m_clock.timeAt(now) : 0;
+}
+
+double VideoPlayer::rate() {
+    assertOwnThread();
+    catchUp(HostClock::now());
+    return m_clock.rate;
+}
+
+void VideoPlayer::setRate(double rate) {
+    assertOwnThread();
+    const HostClock::Ticks now = HostClock::now();
+    catchUp(now);
+    m_clock = VideoClock{m_clock.timeAt(now), now, validRate(rate)};
+    publishPlan();
+    refresh();
+}
+
+void VideoPlayer::setRate(double rate, std::optional<double> time, HostClock::Ticks atHostTime) {
+    assertOwnThread();
+    const HostClock::Ticks now = HostClock::now();
+    catchUp(now);
+    if (time && m_item) {
+        supersedeSeek();
+        const double target = clamped(*time);
+        m_clock = VideoClock{target, atHostTime, validRate(rate)};
+        reposition(target);
+    } else {
+        m_clock = VideoClock{m_clock.timeAt(std::min(now, atHostTime)), atHostTime, validRate(rate)};
+        publishPlan();
+    }
+    refresh();
+}
+
+void VideoPlayer::pause() {
+    setRate(0);
+}
+
+void VideoPlayer::seek(double time, SeekCompletion completion) {
+    assertOwnThread();
+    supersedeSeek();
+    const HostClock::Ticks now = HostClock::now();
+    catchUp(now);
+    if (!m_item) {
+        finishLater(std::move(completion));
+        return;
+    }
+    const double target = clamped(time);
+    // A start scheduled for a later instant stays scheduled.
+    m_clock = VideoClock{target, std::max(now, m_clock.anchorHost), m_clock.rate};
+    reposition(target);
+    m_pendingSeek = PendingSeek{m_generation, std::move(completion)};
+    refresh();
+}
+
+VideoFrame VideoPlayer::currentFrame() {
+    assertOwnThread();
+    const HostClock::Ticks now = HostClock::now();
+    catchUp(now);
+    const VideoFramePick pick = pickFrame(now);
+    if (!pick.frame.isNull())
+        m_shownFrame = pick.frame;
+    return m_shownFrame;
+}
+
+void VideoPlayer::setFrameSize(QSize size) {
+    assertOwnThread();
+    if (size == m_frameSize)
+        return;
+    m_frameSize = size;
+    publishPlan();
+}
+
+void VideoPlayer::catchUp(HostClock::Ticks now) {
+    if (!m_item || m_clock.rate <= 0 || now <= m_clock.anchorHost || m_clock.timeAt(now) < m_item->end)
+        return;
+    const HostClock::Ticks endHost = std::min(now, m_clock.hostWhen(m_item->end).value_or(now));
+    if (m_item->loops) {
+        const HostClock::Ticks lapTicks =
+            std::max<HostClock::Ticks>(1, HostClock::ticks((m_item->end - m_item->start) / m_clock.rate));
+        const HostClock::Ticks lapsSkipped = (now - endHost) / lapTicks;
+        m_clock.anchorTime = m_item->start;
+        m_clock.anchorHost = endHost + lapsSkipped * lapTicks;
+        m_lap += 1 + lapsSkipped;
+        // One identity per lap, also for laps that went by unseen.
+        m_lastItemId += 1 + lapsSkipped;
+        m_itemId = m_lastItemId;
+        m_itemReady = false;
+    } else if (m_actionAtItemEnd == ActionAtItemEnd::Pause) {
+        m_clock = VideoClock{m_item->end, endHost, 0};
+    } else {
+        dropItem();
+        return;
+    }
+    publishPlan();
+}
+
+void VideoPlayer::reposition(double time) {
+    m_generation += 1;
+    m_position = time;
+    publishPlan();
+}
+
+void VideoPlayer::publishPlan() {
+    VideoDecodePlan plan;
+    plan.generation = m_generation;
+    if (m_item) {
+        plan.path = m_item->track.path;
+        if (m_item->loops)
+            plan.laps = VideoLapRange{m_item->start, m_item->end};
+    }
+    plan.position = m_position;
+    plan.lap = m_lap;
+    plan.clock = m_clock;
+    plan.frameSize = m_frameSize;
+    m_decoder->setPlan(plan);
+}
+
+VideoFramePick VideoPlayer::pickFrame(HostClock::Ticks now) {
+    if (!m_item)
+        return {};
+    VideoFramePick pick = m_decoder->pick(m_generation, m_lap, m_clock.timeAt(now));
+    if (!pick.frame.isNull())
+        m_itemReady = true;
+    return pick;
+}
+
+void VideoPlayer::refresh() {
+    const HostClock::Ticks now = HostClock::now();
+    catchUp(now);
+    const VideoFramePick pick = pickFrame(now);
+    if (!pick.frame.isNull() && !pick.frame.sharesPixelsWith(m_shownFrame)) {
+        m_shownFrame = pick.frame;
+        Q_EMIT frameChanged();
+    }
+    scheduleFrameTimer(now, pick.nextTime);
+}
+
+void VideoPlayer::scheduleFrameTimer(HostClock::Ticks now, std::optional<double> nextFrameTime) {
+    if (!m_item || m_clock.rate <= 0) {
+        m_frameTimer.stop();
+        return;
+    }
+    // The next change on screen: the next queued frame, or the end of the item or lap. Without a
+    // queued frame the decode thread's news brings the next one.
+    std::optional<HostClock::Ticks> due = m_clock.hostWhen(m_item->end);
+    if (nextFrameTime) {
+        const auto frameDue = m_clock.hostWhen(*nextFrameTime);
+        if (frameDue && (!due || *frameDue < *due))
+            due = frameDue;
+    }
+    if (!due) {
+        m_frameTimer.stop();
+        return;
+    }
+    const HostClock::Ticks wait = std::min(*due > now ? *due - now : 0, kLongestWait);
+    // Rounded up, so the frame is due when the timer fires; never 0, so nothing spins.
+    const auto milliseconds = static_cast<int>(std::max<HostClock::Ticks>(1, (wait + 999'999) / 1'000'000));
+    m_frameTimer.start(milliseconds);
+}
+
+void VideoPlayer::forgetFrame() {
+    if (m_shownFrame.isNull())
+        return;
+    m_shownFrame = {};
+    Q_EMIT frameChanged();
+}
+
+void VideoPlayer::handleDecoderNews() {
+    const quint64 positioned = m_decoder->acknowledgeNews();
+    refresh();
+    if (!m_pendingSeek || positioned < m_pendingSeek->generation)
+        return;
+    SeekCompletion completion = std::move(m_pendingSeek->completion);
+    m_pendingSeek.reset();
+    // Earlier seeks report before this one.
+    QPointer<VideoPlayer> alive(this);
+    reportUnfinishedSeeks();
+    if (alive && completion)
+        completion(true);
+}
+
+void VideoPlayer::finishLater(SeekCompletion completion) {
+    m_unfinishedSeeks.push_back(std::move(completion));
+    QMetaObject::invokeMethod(this, &VideoPlayer::reportUnfinishedSeeks, Qt::QueuedConnection);
+}
+
+void VideoPlayer::supersedeSeek() {
+    if (!m_pendingSeek)
+        return;
+    finishLater(std::move(m_pendingSeek->completion));
+    m_pendingSeek.reset();
+}
+
+void VideoPlayer::reportUnfinishedSeeks() {
+    for (SeekCompletion& completion : std::exchange(m_unfinishedSeeks, {})) {
+        if (completion)
+            completion(false);
+    }
+}

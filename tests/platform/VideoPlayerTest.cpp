@@ -1,0 +1,557 @@
+#include "platform/VideoPlayer.h"
+#include "platform/VideoClock.h"
+#include "platform/VideoFrameConverter.h"
+#include "platform/VideoTrack.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QTest>
+#include <QThreadPool>
+#include <QtEndian>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kLongWait = 30000;
+
+QString videoPath(const QString& name) {
+    const QString folder = TestEnvironment::home() + QStringLiteral("/videos");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+// Makes a video from ffmpeg's generated sources once per test process.
+QString makeVideo(const QString& name, const QStringList& arguments) {
+    const QString path = videoPath(name);
+    if (!QFile::exists(path))
+        Fixtures::ffmpeg(arguments + QStringList{path});
+    return path;
+}
+
+// 4 s at 25 fps, a keyframe every 50 frames, B-frames: each frame shows its number as eight
+// bars of 16 pixels, bar i white when bit i of the number is set.
+QString barsVideo() {
+    return makeVideo(
+        QStringLiteral("bars.mp4"),
+        {"-f", "lavfi", "-i",
+         "color=black:s=128x32:r=25:d=4,format=gray,geq=lum='255*bitand(floor(N/pow(2\\,floor(X/16)))\\,1)'",
+         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-x264-params",
+         "keyint=50:min-keyint=50:scenecut=0:bframes=2:b-adapt=0"});
+}
+
+// 1 s of black with a white 16 × 16 box in the top left corner.
+QString cornerVideo() {
+    return makeVideo(QStringLiteral("corner.mp4"),
+                     {"-f", "lavfi", "-i",
+                      "color=black:s=64x48:r=25:d=1,drawbox=x=0:y=0:w=16:h=16:c=white:t=fill", "-c:v",
+                      "libx264", "-pix_fmt", "yuv420p"});
+}
+
+// The same, with a display matrix that turns it a quarter (what ffmpeg 5.1 writes for rotate=90).
+QString rotatedCornerVideo() {
+    const QString source = cornerVideo();
+    return makeVideo(QStringLiteral("corner-rotated.mp4"),
+                     {"-i", source, "-c", "copy", "-metadata:s:v", "rotate=90"});
+}
+
+QString coverPicture() {
+    return makeVideo(QStringLiteral("cover.png"),
+                     {"-f", "lavfi", "-i", "color=red:s=64x64", "-frames:v", "1"});
+}
+
+// A video made by ffmpeg, then changed byte by byte.
+QString makeDamagedVideo(const QString& name, const QStringList& arguments,
+                         const std::function<void(QByteArray&)>& damage) {
+    const QString path = videoPath(name);
+    if (QFile::exists(path))
+        return path;
+    Fixtures::ffmpeg(arguments + QStringList{path});
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    damage(bytes);
+    file.seek(0);
+    file.write(bytes);
+    return path;
+}
+
+// An MP4 whose media data is all zeros: the headers are fine, no picture decodes.
+QString zeroedVideo() {
+    return makeDamagedVideo(QStringLiteral("zeroed.mp4"),
+                            {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264"},
+                            [](QByteArray& bytes) {
+                                const qsizetype box = bytes.indexOf("mdat");
+                                ASSERT_GT(box, 4);
+                                const auto size = qFromBigEndian<quint32>(bytes.constData() + box - 4);
+                                bytes.replace(box + 4, size - 8, QByteArray(size - 8, '\0'));
+                            });
+}
+
+// A Motion JPEG AVI whose pictures declare 16000 × 16000 pixels in their JPEG headers.
+QString hugeDeclaredVideo() {
+    return makeDamagedVideo(
+        QStringLiteral("huge.avi"), {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-c:v", "mjpeg"},
+        [](QByteArray& bytes) {
+            int patched = 0;
+            // Start of frame: FF C0, length (2), precision (1), height (2), width (2).
+            for (qsizetype at = bytes.indexOf("\xff\xc0"); at >= 0; at = bytes.indexOf("\xff\xc0", at + 2)) {
+                bytes.replace(at + 5, 4, QByteArray("\x3e\x80\x3e\x80", 4));
+                ++patched;
+            }
+            EXPECT_GT(patched, 0);
+        });
+}
+
+std::optional<VideoTrack> loadTrack(const QString& path) {
+    QObject context;
+    auto result = std::make_shared<std::optional<std::optional<VideoTrack>>>();
+    VideoTrack::load(path, &context,
+                     [result](std::optional<VideoTrack> track) { *result = std::move(track); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, kLongWait)) << path.toStdString();
+    return result->value_or(std::nullopt);
+}
+
+// Seeks and waits for the completion; what it reported.
+std::optional<bool> seekAndWait(VideoPlayer& player, double time) {
+    auto finished = std::make_shared<std::optional<bool>>();
+    player.seek(time, [finished](bool done) { *finished = done; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished->has_value(); }, kLongWait));
+    return *finished;
+}
+
+std::uint32_t pixelAt(const VideoFrame& frame, int x, int y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(frame.pixels.get() + y * frame.bytesPerLine);
+    return row[x];
+}
+
+int green(std::uint32_t pixel) {
+    return (pixel >> 8) & 0xff;
+}
+
+// The number a frame of the bars video shows; -1 for no frame.
+int barNumber(const VideoFrame& frame) {
+    if (frame.isNull())
+        return -1;
+    int number = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (green(pixelAt(frame, (2 * bit + 1) * frame.width / 16, frame.height / 2)) > 128)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
+class VideoPlayerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_bars = loadTrack(barsVideo()); }
+    static void TearDownTestSuite() { s_bars.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(s_bars); }
+
+    static const VideoTrack& bars() { return *s_bars; }
+
+    static inline std::optional<VideoTrack> s_bars;
+};
+
+} // namespace
+
+TEST(VideoTrack, DescribesTheFirstRealVideoStreamInItemTime) {
+    struct Case {
+        const char* name;
+        QString path;
+        double start;
+        double end;
+        double aspect;
+        int rotation;
+    };
+    const Case cases[] = {
+        {"plain",
+         makeVideo("plain.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264"}), 0, 2,
+         64.0 / 48, 0},
+        // The file's own timestamps: nothing is subtracted.
+        {"starting at 2 s",
+         makeVideo("offset.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264",
+                                  "-output_ts_offset", "2"}),
+         2, 4, 64.0 / 48, 0},
+        {"turned a quarter", rotatedCornerVideo(), 0, 1, 48.0 / 64, 270},
+        {"wide pixels",
+         makeVideo("sar.mp4",
+                   {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-vf", "setsar=2", "-c:v", "libx264"}),
+         0, 1, 128.0 / 48, 0},
+        {"with cover art besides",
+         makeVideo("video-and-cover.mp4",
+                   {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-i", coverPicture(), "-map", "0",
+                    "-map", "1", "-c:v:0", "libx264", "-c:v:1", "png", "-disposition:v:1", "attached_pic"}),
+         0, 1, 64.0 / 48, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto track = loadTrack(c.path);
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->path, c.path);
+        EXPECT_NEAR(track->start, c.start, 0.001);
+        EXPECT_NEAR(track->end, c.end, 0.05);
+        EXPECT_NEAR(track->aspect, c.aspect, 0.001);
+        EXPECT_EQ(track->rotation, c.rotation);
+    }
+}
+
+TEST(VideoTrack, NoTrackWithoutAPictureThatDecodes) {
+    const QString wav = videoPath(QStringLiteral("sound.wav"));
+    Fixtures::writeWav(wav, AudioFormat{44100, 1}, 44100, Fixtures::sine(440, 44100));
+    const QString text = videoPath(QStringLiteral("notes.mp4"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a video at all\n");
+    notes.close();
+
+    const QStringList paths = {
+        wav,
+        makeVideo("cover.mp3",
+                  {"-f", "lavfi", "-i", "sine=d=1", "-i", coverPicture(), "-map", "0", "-map", "1", "-c:v",
+                   "mjpeg", "-disposition:v", "attached_pic", "-c:a", "libmp3lame"}),
+        makeVideo("cover.m4a", {"-f", "lavfi", "-i", "sine=d=1", "-i", coverPicture(), "-map", "0", "-map",
+                                "1", "-c:v", "png", "-disposition:v", "attached_pic", "-c:a", "aac"}),
+        zeroedVideo(),
+        hugeDeclaredVideo(),
+        text,
+        videoPath(QStringLiteral("missing.mp4")),
+    };
+    for (const QString& path : paths)
+        EXPECT_FALSE(loadTrack(path)) << path.toStdString();
+}
+
+TEST(VideoTrack, ResultIsDroppedWhenTheReceiverIsGone) {
+    bool called = false;
+    {
+        QObject context;
+        VideoTrack::load(barsVideo(), &context, [&called](std::optional<VideoTrack>) { called = true; });
+    }
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kLongWait));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
+TEST(VideoClock, HoldsBeforeItsAnchorAndRunsAtItsRateAfter) {
+    const HostClock::Ticks anchor = HostClock::ticks(100);
+    const VideoClock clock{5.0, anchor, 0.5};
+    EXPECT_EQ(clock.timeAt(anchor - HostClock::ticks(1)), 5.0);
+    EXPECT_EQ(clock.timeAt(anchor), 5.0);
+    EXPECT_DOUBLE_EQ(clock.timeAt(anchor + HostClock::ticks(2)), 6.0);
+    EXPECT_EQ(clock.hostWhen(4.0), anchor);
+    EXPECT_EQ(clock.hostWhen(6.0), anchor + HostClock::ticks(2));
+    // A time the clock never reaches: infinitely far, or at rate 0.
+    EXPECT_EQ(clock.hostWhen(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ((VideoClock{5.0, anchor, 0}.hostWhen(6.0)), std::nullopt);
+}
+
+TEST(VideoFrameConverter, FrameSizeAppliesPixelAspectRotationViewAndLimits) {
+    struct Case {
+        QSize coded;
+        double sampleAspect;
+        int rotation;
+        QSize box;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{64, 48}, 1, 0, {}, {64, 48}},
+        {{64, 48}, 2, 0, {}, {128, 48}},
+        {{64, 48}, 0.5, 0, {}, {64, 96}},
+        {{64, 48}, 1, 90, {}, {48, 64}},
+        {{64, 48}, 1, 180, {}, {64, 48}},
+        {{1920, 1080}, 1, 0, {640, 640}, {640, 360}},
+        {{1920, 1080}, 1, 270, {640, 640}, {360, 640}},
+        // Never larger than the picture, however large the view.
+        {{64, 48}, 1, 0, {1000, 1000}, {64, 48}},
+        // Nor larger than 4096 on a side, however large the picture.
+        {{8000, 100}, 1, 0, {}, {4096, 51}},
+        {{4, 4000}, 1, 0, {100, 100}, {1, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VideoFrameConverter::frameSize(c.coded, c.sampleAspect, c.rotation, c.box), c.expected)
+            << c.coded.width() << "x" << c.coded.height() << " sar " << c.sampleAspect << " rotation "
+            << c.rotation;
+    }
+}
+
+TEST_F(VideoPlayerTest, ExactSeeksShowTheFrameOfTheRequestedTime) {
+    VideoPlayer player;
+    player.setItem(bars());
+    struct Case {
+        double time;
+        int frame;
+    };
+    const Case cases[] = {
+        {37 / 25.0, 37},        // 12 frames past a keyframe
+        {37 / 25.0 + 0.02, 37}, // between two frames: the earlier one is on screen
+        {49 / 25.0, 49},        // just before the next keyframe
+        {50 / 25.0, 50},        // a keyframe itself
+        {12 / 25.0, 12},        // backwards
+        {99 / 25.0, 99},        // the last frame
+        {0, 0},
+        {10.0, 99}, // past the end: the last frame
+        {-1.0, 0},  // before the start: the first frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(seekAndWait(player, c.time), true);
+        const VideoFrame frame = player.currentFrame();
+        EXPECT_EQ(barNumber(frame), c.frame);
+        EXPECT_NEAR(frame.time, c.frame / 25.0, 1e-9);
+        EXPECT_EQ(frame.width, 128);
+        EXPECT_EQ(frame.height, 32);
+        EXPECT_EQ(pixelAt(frame, 0, 0) >> 24, 0xffu) << "RGB32 is opaque";
+    }
+}
+
+TEST_F(VideoPlayerTest, ANewerSeekSupersedesAnOlderOne) {
+    VideoPlayer player;
+    player.setItem(bars());
+    std::vector<std::pair<int, bool>> completions;
+    player.seek(3.0, [&](bool finished) { completions.emplace_back(1, finished); });
+    player.seek(1.0, [&](bool finished) { completions.emplace_back(2, finished); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions.size() == 2; }, kLongWait));
+    EXPECT_EQ(completions, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}}));
+    EXPECT_EQ(barNumber(player.currentFrame()), 25);
+
+    // A start at a given time is a seek too, and so is a new item.
+    player.seek(2.0, [&](bool finished) { completions.emplace_back(3, finished); });
+    player.setRate(0, 1.0, HostClock::now());
+    player.seek(2.0, [&](bool finished) { completions.emplace_back(4, finished); });
+    player.removeAllItems();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions.size() == 4; }, kLongWait));
+    EXPECT_EQ(completions[2], std::make_pair(3, false));
+    EXPECT_EQ(completions[3], std::make_pair(4, false));
+}
+
+TEST_F(VideoPlayerTest, AStartAtAHostInstantBeginsOnTime) {
+    VideoPlayer player;
+    player.setItem(bars());
+    ASSERT_EQ(seekAndWait(player, 1.0), true);
+
+    struct Change {
+        HostClock::Ticks host;
+        int frame;
+    };
+    std::vector<Change> changes;
+    QObject::connect(&player, &VideoPlayer::frameChanged, [&] {
+        changes.push_back({HostClock::now(), barNumber(player.currentFrame())});
+    });
+    const HostClock::Ticks startHost = HostClock::now() + HostClock::ticks(0.2);
+    player.setRate(1, 1.0, startHost);
+    EXPECT_EQ(player.rate(), 1);
+    if (HostClock::now() < startHost) {
+        EXPECT_EQ(player.currentTime(), 1.0);
+    }
+
+    // Runs the event loop while the picture plays.
+    QTest::qWait(800);
+    const HostClock::Ticks now = HostClock::now();
+    EXPECT_NEAR(player.currentTime(), 1.0 + HostClock::seconds(now - startHost), 0.001);
+
+    ASSERT_FALSE(changes.empty());
+    for (const Change& change : changes) {
+        if (change.host < startHost) {
+            EXPECT_EQ(change.frame, 25) << "the picture held before the start";
+        }
+    }
+    const auto firstMove =
+        std::find_if(changes.begin(), changes.end(), [](const Change& c) { return c.frame > 25; });
+    ASSERT_NE(firstMove, changes.end());
+    // Frame 26 is due 40 ms after the start; a loaded machine may be late, never early.
+    EXPECT_GE(firstMove->host, startHost + HostClock::ticks(0.04) - HostClock::ticks(0.001));
+    EXPECT_LT(firstMove->host, startHost + HostClock::ticks(0.3));
+    const int expected = 25 + static_cast<int>(HostClock::seconds(now - startHost) * 25);
+    EXPECT_NEAR(barNumber(player.currentFrame()), expected, 3);
+}
+
+TEST_F(VideoPlayerTest, LapsAreNewItemsWhoseFirstFrameIsReadyAtTheWrap) {
+    VideoPlayer player;
+    // Frames 25 to 39; frame 40 begins the next lap.
+    player.setLoop(bars(), 1.0, 1.6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isCurrentItemReady(); }, kLongWait));
+
+    struct Change {
+        quint64 item;
+        int frame;
+        bool ready;
+    };
+    std::vector<Change> changes;
+    QObject::connect(&player, &VideoPlayer::frameChanged, [&] {
+        const int frame = barNumber(player.currentFrame());
+        changes.push_back({player.currentItemId(), frame, player.isCurrentItemReady()});
+    });
+    const quint64 firstItem = player.currentItemId();
+    const HostClock::Ticks startHost = HostClock::now();
+    player.setRate(1, 1.0, startHost);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentItemId() >= firstItem + 3; }, kLongWait));
+    const HostClock::Ticks now = HostClock::now();
+    // The clock runs on through the wraps: 1.0 plus the time since the start, modulo the lap.
+    const double expected = 1.0 + std::fmod(HostClock::seconds(now - startHost), 0.6);
+    EXPECT_NEAR(std::remainder(player.currentTime() - expected, 0.6), 0, 0.001);
+
+    int wraps = 0;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_GE(changes[i].frame, 25);
+        EXPECT_LE(changes[i].frame, 39);
+        if (changes[i].item == changes[i - 1].item)
+            continue;
+        ++wraps;
+        EXPECT_GT(changes[i].item, changes[i - 1].item);
+        EXPECT_EQ(changes[i].frame, 25) << "lap " << wraps << " began with its first frame";
+        EXPECT_TRUE(changes[i].ready);
+    }
+    EXPECT_GE(wraps, 2);
+}
+
+TEST_F(VideoPlayerTest, AnItemEndHoldsTheLastFrameOrAdvances) {
+    VideoPlayer player;
+    player.setItem(bars());
+    player.setRate(1, bars().end - 0.2, HostClock::now());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.rate() == 0; }, kLongWait));
+    EXPECT_EQ(player.currentTime(), bars().end);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barNumber(player.currentFrame()) == 99; }, kLongWait));
+
+    player.setActionAtItemEnd(VideoPlayer::ActionAtItemEnd::Advance);
+    player.setRate(1, bars().end - 0.2, HostClock::now());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentItemId() == 0; }, kLongWait));
+    EXPECT_TRUE(player.currentFrame().isNull());
+    EXPECT_EQ(player.currentTime(), 0);
+}
+
+TEST_F(VideoPlayerTest, FramesFollowTheViewSizeAlsoWhilePaused) {
+    VideoPlayer player;
+    player.setItem(bars());
+    ASSERT_EQ(seekAndWait(player, 1.0), true);
+    EXPECT_EQ(player.currentFrame().width, 128);
+
+    int changes = 0;
+    QObject::connect(&player, &VideoPlayer::frameChanged, [&] { ++changes; });
+    player.setFrameSize(QSize(64, 64));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes > 0; }, kLongWait));
+    VideoFrame frame = player.currentFrame();
+    EXPECT_EQ(QSize(frame.width, frame.height), QSize(64, 16));
+    EXPECT_EQ(barNumber(frame), 25);
+
+    player.setFrameSize(QSize(1000, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentFrame().width == 128; }, kLongWait));
+    EXPECT_EQ(player.currentFrame().height, 32);
+}
+
+TEST_F(VideoPlayerTest, RotatedPicturesAreTurnedUpright) {
+    const auto track = loadTrack(rotatedCornerVideo());
+    ASSERT_TRUE(track);
+    VideoPlayer player;
+    player.setItem(*track);
+    ASSERT_EQ(seekAndWait(player, 0), true);
+    const VideoFrame frame = player.currentFrame();
+    ASSERT_EQ(QSize(frame.width, frame.height), QSize(48, 64));
+    // The matrix turns the picture counterclockwise (ffmpeg shows it so): the box top left
+    // ends up bottom left.
+    EXPECT_GT(green(pixelAt(frame, 4, 60)), 200);
+    EXPECT_LT(green(pixelAt(frame, 4, 4)), 50);
+    EXPECT_LT(green(pixelAt(frame, 44, 4)), 50);
+    EXPECT_LT(green(pixelAt(frame, 44, 60)), 50);
+}
+
+TEST_F(VideoPlayerTest, OddPixelFormatsAreShownInTheirColours) {
+    struct Case {
+        const char* name;
+        QStringList encoding;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"yuv444p10", {"-c:v", "libx264", "-pix_fmt", "yuv444p10le"}, "deep.mp4"},
+        {"gray", {"-c:v", "ffv1", "-pix_fmt", "gray"}, "gray.mkv"},
+        {"pal8", {"-c:v", "png", "-pix_fmt", "pal8"}, "palette.mov"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeVideo(
+            c.file, QStringList{"-f", "lavfi", "-i", "color=c=0x3366cc:s=64x48:r=25:d=1"} + c.encoding);
+        // The colour as ffmpeg itself shows the file (the encoding may have changed it).
+        const QString reference = videoPath(QStringLiteral("%1.bgra").arg(c.file));
+        Fixtures::ffmpeg({"-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", reference});
+        QFile referenceFile(reference);
+        ASSERT_TRUE(referenceFile.open(QIODevice::ReadOnly));
+        const QByteArray expected = referenceFile.readAll();
+        ASSERT_EQ(expected.size(), 64 * 48 * 4);
+
+        const auto track = loadTrack(path);
+        ASSERT_TRUE(track);
+        VideoPlayer player;
+        player.setItem(*track);
+        ASSERT_EQ(seekAndWait(player, 0.5), true);
+        ASSERT_TRUE(player.isCurrentItemReady());
+        const VideoFrame frame = player.currentFrame();
+        ASSERT_EQ(QSize(frame.width, frame.height), QSize(64, 48));
+        for (const QPoint at : {QPoint(0, 0), QPoint(32, 24), QPoint(63, 47)}) {
+            const std::uint32_t pixel = pixelAt(frame, at.x(), at.y());
+            const auto* want =
+                reinterpret_cast<const std::uint8_t*>(expected.constData()) + (at.y() * 64 + at.x()) * 4;
+            EXPECT_EQ(pixel >> 24, 0xffu);
+            EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xff), want[2], 12);
+            EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xff), want[1], 12);
+            EXPECT_NEAR(static_cast<int>(pixel & 0xff), want[0], 12);
+        }
+    }
+}
+
+TEST_F(VideoPlayerTest, BadInputShowsNoPictureAndNeverBlocks) {
+    const QStringList paths = {zeroedVideo(), hugeDeclaredVideo(), videoPath(QStringLiteral("missing.mp4"))};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        VideoTrack track;
+        track.path = path;
+        track.end = 2;
+        VideoPlayer player;
+        player.setItem(track);
+        EXPECT_EQ(seekAndWait(player, 0.5), true);
+        player.setRate(1);
+        QTest::qWait(300);
+        EXPECT_FALSE(player.isCurrentItemReady());
+        EXPECT_TRUE(player.currentFrame().isNull());
+        EXPECT_NE(player.currentItemId(), 0u);
+    }
+}
+
+TEST_F(VideoPlayerTest, ReplacingTheFileDropsTheOldPicture) {
+    VideoPlayer player;
+    player.setItem(bars());
+    ASSERT_EQ(seekAndWait(player, 1.0), true);
+    ASSERT_FALSE(player.currentFrame().isNull());
+    const quint64 first = player.currentItemId();
+
+    VideoTrack missing;
+    missing.path = videoPath(QStringLiteral("missing.mp4"));
+    player.setItem(missing);
+    EXPECT_NE(player.currentItemId(), first);
+    EXPECT_TRUE(player.currentFrame().isNull());
+
+    player.setItem(bars());
+    player.removeAllItems();
+    EXPECT_EQ(player.currentItemId(), 0u);
+    EXPECT_EQ(player.currentTime(), 0);
+    EXPECT_FALSE(player.isCurrentItemReady());
+}
+
+TEST(VideoPlayerDeathTest, IsUsedOnlyOnItsOwnThread) {
+    // The forked child makes its own player, so no other thread matters there.
+    EXPECT_DEATH(
+        {
+            VideoPlayer player;
+            std::thread([&] { player.currentTime(); }).join();
+        },
+        "currentThread");
+}
