@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -32,6 +34,13 @@ double fastestSeconds(int runs, const std::function<void()>& work) {
         best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
     return best;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void ffmpeg(const QStringList& arguments) {

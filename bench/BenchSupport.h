@@ -16,6 +16,9 @@ QString isolate();
 // whatever else the machine does).
 double fastestSeconds(int runs, const std::function<void()>& work);
 
+// CPU seconds this process has used so far, all threads together.
+double cpuSeconds();
+
 // Runs the system ffmpeg; aborts the benchmark when it fails.
 void ffmpeg(const QStringList& arguments);
 

@@ -10,20 +10,11 @@
 #include <QCoreApplication>
 #include <QSettings>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct Figures {
     double cpuPerSecond = 0;
@@ -49,7 +40,7 @@ Figures playFor(const QString& song, double seconds, const QString& stretcher, d
     model.setTargetBPM(60);
     model.setSemitones(2);
 
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = Bench::cpuSeconds();
     model.play();
     if (!model.playing()) {
         std::fprintf(stderr, "playback failed: %s\n", model.status().toUtf8().constData());
@@ -57,7 +48,7 @@ Figures playFor(const QString& song, double seconds, const QString& stretcher, d
     }
     // Reading the clock 60 times a second, as the waveform does while playing.
     const auto samples = ClickTiming::sampleHeardClock(model, seconds, {}, 16'000);
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = Bench::cpuSeconds() - cpuBefore;
     const auto recording = output->recording();
     Figures figures;
     figures.underruns = output->underrunCount();
@@ -104,9 +95,9 @@ int main(int argc, char* argv[]) {
 
     // The anchor: what reading the clock costs with nothing playing.
     TempoModel idle;
-    const double idleStart = cpuSeconds();
+    const double idleStart = Bench::cpuSeconds();
     ClickTiming::sampleHeardClock(idle, 2, {}, 16'000);
-    const double idleCpuPerSecond = (cpuSeconds() - idleStart) / 2;
+    const double idleCpuPerSecond = (Bench::cpuSeconds() - idleStart) / 2;
 
     const Figures finer = playFor(song, seconds, QStringLiteral("finer"), idleCpuPerSecond);
     print("R3", finer, "<= 0.25");

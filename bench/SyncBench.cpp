@@ -10,21 +10,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty())
@@ -83,10 +74,10 @@ Run play(const QString& file, double seconds, std::optional<std::pair<double, do
         model.setPassage(loop->first, loop->second);
     else
         model.setPlayhead(1.0);
-    const double before = cpuSeconds();
+    const double before = Bench::cpuSeconds();
     Run run;
     run.samples = SyncRun::play(model, seconds);
-    run.cpuPerSecond = (cpuSeconds() - before) / seconds;
+    run.cpuPerSecond = (Bench::cpuSeconds() - before) / seconds;
     return run;
 }
 

@@ -1,4 +1,5 @@
 #include "cli/AnalyzeCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/PlayCommand.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,17 @@ Commands:
       --start SECONDS       start there (without --loop)
       --seconds S           stop after S seconds (default: at the end of the song)
       --trace               print "H <host seconds> <heard song seconds>" every 50 ms
+  export FILE OUT [options]
+                          save FILE at a practice tempo and key; OUT's extension
+                          (.wav, .aif, .aiff, .mp3) chooses the format:
+      --source-bpm B        the song's own tempo (default: the estimate)
+      --target-bpm T        practice tempo in BPM
+      --speed PERCENT       or the practice tempo as a percentage of the song's
+      --semitones N         key shift in semitones
+      --cents C             fine pitch shift in cents
+      --sample-rate R       render at R Hz (default: the song's own rate), in stereo
+      --stretcher E         finer or faster, for this run only (default: the
+                            app's setting, finer unless changed)
 
 Environment:
   LORVANE_AUDIO_OUTPUT    pulse (default) or null (a silent software clock)
@@ -56,6 +68,8 @@ int main(int argc, char* argv[]) {
         return runAnalyzeCommand(arguments);
     if (command == QLatin1String("play"))
         return runPlayCommand(arguments);
+    if (command == QLatin1String("export"))
+        return runExportCommand(arguments);
     std::fprintf(stderr, "lorvane-cli: unknown command “%s”. See lorvane-cli --help.\n", command.toUtf8().constData());
     return 2;
 }

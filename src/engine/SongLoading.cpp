@@ -1,34 +1,18 @@
 // The practice model's song loading: the reset for a new song on the main thread, the
 // background analysis run, and the application of its results.
 
+#include "engine/MainThread.h"
 #include "engine/SongAnalysis.h"
 #include "engine/TempoModel.h"
 #include "media/MediaKind.h"
 #include "platform/NumberText.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Runs `apply` on the main thread with the model, unless the model is gone by then.
-template <typename Apply>
-void onMainThread(const QPointer<TempoModel>& model, Apply apply) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [model, apply = std::move(apply)] {
-            if (model)
-                apply(*model);
-        },
-        Qt::QueuedConnection);
-}
-
-} // namespace
 
 void TempoModel::open() {
     if (!m_panels.openSong)
@@ -55,7 +39,7 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
     // The previous song's tempo must not let this one play or export before it is analysed.
     setDetectedBPM(0);
     setFileName(QFileInfo(path).fileName());
-    setBusy(true);
+    setLoading(true);
 
     const bool isVideo = MediaKind::isVideo(path);
     m_video.load(isVideo ? path : QString(), 0);
@@ -87,7 +71,7 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
     reports.analysisFailed = [whenCurrent](const Error& error) {
         whenCurrent([error](TempoModel& m) {
             m.setStatus(QStringLiteral("Could not analyze: ") + error.description());
-            m.setBusy(false);
+            m.setLoading(false);
         });
     };
     reports.analysed = [whenCurrent, restore](const AnalysedSong& song) {
@@ -106,7 +90,7 @@ void TempoModel::applyOpenFailure(const Error& error) {
     SongKeyEstimate unreadable;
     unreadable.unreadable = true;
     setKeyEstimate(unreadable);
-    setBusy(false);
+    setLoading(false);
 }
 
 void TempoModel::applyAnalysis(const AnalysedSong& song, const std::optional<PracticeState>& record) {
@@ -123,7 +107,7 @@ void TempoModel::applyAnalysis(const AnalysedSong& song, const std::optional<Pra
         setStatus(numberText("Estimated tempo: %.1f BPM. Verify by listening; half/double time can be ambiguous.",
                              song.foldedBPM));
     }
-    setBusy(false);
+    setLoading(false);
     m_video.show(m_playhead);
 }
 

@@ -151,6 +151,8 @@ public:
     std::optional<HostClock::Ticks> heardStartHost() override;
     // The rate the sound plays at; absent without a playback graph.
     std::optional<double> playbackRate() const override;
+    // Asks where to save and renders the song at the practice tempo and key (WAV, AIFF or MP3).
+    void exportAudio();
 
     // Where playback sounds: by default the output LORVANE_AUDIO_OUTPUT names.
     using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
@@ -217,6 +219,14 @@ private:
     // latest and the opened file is still `path`.
     bool isCurrentLoad(quint64 load, const QString& path) const;
     void applyOpenFailure(const Error& error);
+    // busy covers a running load and every running export; each clears only its own share.
+    void setLoading(bool loading) {
+        m_loading = loading;
+        refreshBusy();
+    }
+    void refreshBusy() { setBusy(m_loading || m_exportsRunning > 0); }
+    // Export: the outcome of an export of `destination` begun while `load` was the latest load.
+    void finishExport(const Result<void>& outcome, const QString& destination, quint64 load);
 
     // Transport.
     Result<std::shared_ptr<AudioFile>> makeEngine(const QString& path);
@@ -260,6 +270,8 @@ private:
     FilePanels m_panels;
     AudioOutputFactory m_outputFactory;
     quint64 m_latestLoad = 0;
+    bool m_loading = false;
+    int m_exportsRunning = 0;
 
     // The playback graph, present from a start of playback to the next stop; the controls point
     // into it.

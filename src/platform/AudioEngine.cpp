@@ -1,5 +1,7 @@
 #include "platform/AudioEngine.h"
 
+#include "platform/VectorState.h"
+
 #include "platform/AudioRingBuffer.h"
 #include "platform/CompletionQueue.h"
 #include "platform/RealtimeThread.h"
@@ -28,7 +30,10 @@ Error graphError(const QString& text) {
 AudioEngine::AudioEngine() : AudioEngine(AudioOutput::create()) {}
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output)
-    : m_output(std::move(output)), m_completions(std::make_unique<CompletionQueue>()) {
+    : AudioEngine(std::move(output), TimePitchUnit::configuredEngine()) {}
+
+AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output, TimePitchUnit::Engine stretcher)
+    : m_timePitch(stretcher), m_output(std::move(output)), m_completions(std::make_unique<CompletionQueue>()) {
     sem_init(&m_wake, 0, 0);
 }
 
@@ -227,6 +232,8 @@ void AudioEngine::runRenderer() {
             waitForWork();
             continue;
         }
+        // Stretching pays heavily for vector state some library code leaves behind.
+        clearUpperVectorState();
         renderBlock(renderBlockFrames);
         const int channels = format.channelCount;
         for (int c = 0; c < channels; ++c) {

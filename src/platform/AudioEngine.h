@@ -30,6 +30,8 @@ public:
     // Plays through the output LORVANE_AUDIO_OUTPUT names.
     AudioEngine();
     explicit AudioEngine(std::unique_ptr<AudioOutput> output);
+    // With the stretcher engine chosen by the caller rather than by the settings.
+    AudioEngine(std::unique_ptr<AudioOutput> output, TimePitchUnit::Engine stretcher);
     ~AudioEngine() override;
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 
 namespace {
 
@@ -118,4 +119,63 @@ TEST(Cli, PlayRejectsBadOptions) {
         EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err;
     }
+}
+
+TEST(Cli, ExportWritesThePracticeSoundInTheFormatOfItsName) {
+    const QString song = TestEnvironment::home() + "/export source.wav";
+    Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
+
+    const QString wav = TestEnvironment::home() + "/half speed.wav";
+    const CliRun slow =
+        runCli({"export", song, wav, "--source-bpm", "100", "--speed", "50", "--semitones", "-1"});
+    ASSERT_EQ(slow.exitCode, 0) << slow.err;
+    EXPECT_EQ(slow.out, QStringLiteral("Exported: half speed.wav\n"));
+    auto slowSound = AudioFile::openForReading(wav);
+    ASSERT_TRUE(slowSound.ok());
+    EXPECT_EQ(slowSound->processingFormat(), (AudioFormat{44100, 2})) << "the song's rate, in stereo";
+    EXPECT_EQ(slowSound->length(), 8 * 44100 + 2 * 44100);
+
+    const QString mp3 = TestEnvironment::home() + "/double speed.MP3";
+    const CliRun fast = runCli({"export", song, mp3, "--source-bpm", "120", "--target-bpm", "240",
+                                "--sample-rate", "48000", "--stretcher", "faster"});
+    ASSERT_EQ(fast.exitCode, 0) << fast.err;
+    EXPECT_EQ(fast.out, QStringLiteral("Exported: double speed.MP3\n"));
+    auto fastSound = AudioFile::openForReading(mp3);
+    ASSERT_TRUE(fastSound.ok());
+    EXPECT_EQ(fastSound->processingFormat(), (AudioFormat{48000, 2}));
+    EXPECT_NEAR(double(fastSound->length()), 2 * 48000 + 2 * 48000, 1152) << "up to an MP3 frame of padding";
+    EXPECT_FALSE(QSettings("Lorvane", "Lorvane").contains("audio/stretcher"))
+        << "--stretcher holds for one run only";
+}
+
+TEST(Cli, ExportFailuresSayWhy) {
+    const QString song = TestEnvironment::home() + "/export failures.wav";
+    Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
+    const QString out = TestEnvironment::home() + "/out.wav";
+    struct Case {
+        QStringList arguments;
+        QString error; // the whole text, or how it begins when it ends in "…"
+    };
+    for (const Case& c : {
+             Case{{"export", song, TestEnvironment::home() + "/out.flac"}, "Choose WAV, AIFF, or MP3."},
+             Case{{"export", TestEnvironment::home() + "/missing.wav", out}, "Could not open: …"},
+             Case{{"export", song, TestEnvironment::home() + "/no such folder/out.wav"}, "Export failed: …"},
+             Case{{"export", song, out, "--stretcher", "slowest"},
+                  "--stretcher takes finer or faster, not “slowest”."},
+             Case{{"export", song, out, "--sample-rate", "100"},
+                  "--sample-rate takes a whole number of Hz from 8000 to 192000."},
+             Case{{"export", song, out, "--speed", "50", "--target-bpm", "60"},
+                  "Give either --target-bpm or --speed, not both."},
+             Case{{"export", song}, "Usage: lorvane-cli export FILE OUT [options]; see lorvane-cli --help."},
+         }) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        if (c.error.endsWith(QStringLiteral("…")))
+            EXPECT_TRUE(run.err.startsWith(c.error.chopped(1))) << run.err;
+        else
+            EXPECT_EQ(run.err, c.error + "\n");
+        EXPECT_TRUE(run.out.isEmpty()) << run.out;
+    }
+    EXPECT_FALSE(QFile::exists(out));
 }

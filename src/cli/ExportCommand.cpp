@@ -1,0 +1,109 @@
+#include "cli/ExportCommand.h"
+
+#include "cli/CliOptions.h"
+#include "cli/CliSong.h"
+#include "engine/PracticeExport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double lowestSampleRate = 8000;
+constexpr double highestSampleRate = 192000;
+
+int failWith(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return 1;
+}
+
+// What the command line asks of the practice sound, beyond the song's own estimate.
+struct ExportRequest {
+    std::optional<double> sourceBPM;
+    std::optional<double> targetBPM;
+    std::optional<double> speedPercent;
+    std::optional<double> semitones;
+    std::optional<double> cents;
+    TempoAudioRenderer::Settings render;
+};
+
+// The render rate and stretcher the options choose; the app's own choices for those not given.
+TempoAudioRenderer::Settings readRenderSettings(const CliOptions& options, QString& error) {
+    TempoAudioRenderer::Settings settings;
+    if (const auto rate = options.number("sample-rate", error)) {
+        if (*rate < lowestSampleRate || *rate > highestSampleRate || *rate != std::floor(*rate))
+            error = QStringLiteral("--sample-rate takes a whole number of Hz from 8000 to 192000.");
+        settings.deviceFormat = AudioFormat{*rate, 2};
+    }
+    if (const auto stretcher = options.value("stretcher")) {
+        if (*stretcher == QLatin1String("finer"))
+            settings.stretcher = TimePitchUnit::Engine::Finer;
+        else if (*stretcher == QLatin1String("faster"))
+            settings.stretcher = TimePitchUnit::Engine::Faster;
+        else
+            error = QStringLiteral("--stretcher takes finer or faster, not “%1”.").arg(*stretcher);
+    }
+    return settings;
+}
+
+std::optional<ExportRequest> readRequest(const CliOptions& options, QString& error) {
+    ExportRequest request;
+    request.sourceBPM = options.number("source-bpm", error);
+    request.targetBPM = options.number("target-bpm", error);
+    request.speedPercent = options.number("speed", error);
+    if (request.targetBPM && request.speedPercent)
+        error = QStringLiteral("Give either --target-bpm or --speed, not both.");
+    request.semitones = options.number("semitones", error);
+    request.cents = options.number("cents", error);
+    request.render = readRenderSettings(options, error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    return request;
+}
+
+// The model's practice settings as the request sets them; the speed is taken of the source tempo.
+void applyRequest(TempoModel& model, const ExportRequest& request) {
+    if (request.sourceBPM)
+        model.setSourceBPM(*request.sourceBPM);
+    model.setTargetBPM(
+        request.targetBPM.value_or(model.sourceBPM() * request.speedPercent.value_or(100) / 100));
+    if (request.semitones)
+        model.setSemitones(*request.semitones);
+    if (request.cents)
+        model.setFineCents(*request.cents);
+}
+
+} // namespace
+
+int runExportCommand(const QStringList& arguments) {
+    QString error;
+    const auto options = CliOptions::parse(
+        arguments, {"source-bpm", "target-bpm", "speed", "semitones", "cents", "sample-rate", "stretcher"},
+        {}, error);
+    const auto request = options ? readRequest(*options, error) : std::nullopt;
+    if (!request || options->positional().size() != 2)
+        return failWith(
+            error.isEmpty()
+                ? QStringLiteral("Usage: lorvane-cli export FILE OUT [options]; see lorvane-cli --help.")
+                : error);
+    const QString destination = QDir::cleanPath(QFileInfo(options->positional()[1]).absoluteFilePath());
+    const auto format = PracticeExport::format(destination);
+    if (!format)
+        return failWith(PracticeExport::formatRefusal());
+
+    TempoModel model;
+    if (!CliSong::load(model, options->positional()[0]))
+        return 1;
+    applyRequest(model, *request);
+
+    PracticeExport::Job job = PracticeExport::practiceJob(model, destination, *format);
+    job.render = request->render;
+    // The command has nothing else to do meanwhile: it waits for the file here.
+    if (const auto written = PracticeExport::write(job); !written)
+        return failWith(QStringLiteral("Export failed: ") + written.error().description());
+    std::printf("Exported: %s\n", QFileInfo(destination).fileName().toUtf8().constData());
+    return 0;
+}

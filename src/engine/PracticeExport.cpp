@@ -1,0 +1,92 @@
+#include "engine/PracticeExport.h"
+
+#include "engine/ExportConversion.h"
+#include "engine/TempoModel.h"
+#include "platform/NumberText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+QString uniqueName() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Hidden beside the destination, so that the final rename stays on one file system; it keeps the
+// format's extension, by which ffmpeg chooses what to write.
+QString partialPath(const QString& destination, const QString& format) {
+    const QFileInfo file(destination);
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QLatin1Char('.') + uniqueName() +
+           QLatin1Char('.') + format;
+}
+
+Result<void> moveOver(const QString& partial, const QString& destination) {
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) == 0)
+        return {};
+    const std::error_code code(errno, std::generic_category());
+    return Error{QStringLiteral("POSIX"), code.value(),
+                 QStringLiteral("Couldn’t save “%1”: %2")
+                     .arg(QFileInfo(destination).fileName(), QString::fromLocal8Bit(code.message()))};
+}
+
+} // namespace
+
+namespace PracticeExport {
+
+QString proposedName(const QString& openedURL, double targetBPM, double semitones) {
+    QString name = QFileInfo(openedURL).completeBaseName() + numberText(" - %.0f BPM", targetBPM);
+    if (semitones != 0)
+        name += numberText(" %+.0f st", semitones);
+    return name + QStringLiteral(".wav");
+}
+
+std::optional<QString> format(const QString& destination) {
+    const QString extension = QFileInfo(destination).suffix().toLower();
+    for (const char* allowed : {"wav", "aif", "aiff", "mp3"}) {
+        if (extension == QLatin1String(allowed))
+            return extension;
+    }
+    return std::nullopt;
+}
+
+QString formatRefusal() {
+    return QStringLiteral("Choose WAV, AIFF, or MP3.");
+}
+
+Job practiceJob(const TempoModel& model, const QString& destination, const QString& format) {
+    Job job;
+    job.sourceURL = model.sourceURL();
+    job.destination = destination;
+    job.format = format;
+    job.ratio = model.targetBPM() / std::max(model.sourceBPM(), 1.0);
+    job.pitchCents = model.pitchCents();
+    return job;
+}
+
+Result<void> write(const Job& job) {
+    const QString partial = partialPath(job.destination, job.format);
+    const bool isWav = job.format == QLatin1String("wav");
+    const QString wav =
+        isWav ? partial : QDir::tempPath() + QLatin1Char('/') + uniqueName() + QStringLiteral(".wav");
+    Result<void> outcome =
+        TempoAudioRenderer::render(job.sourceURL, wav, job.ratio, job.pitchCents, job.render);
+    if (outcome && !isWav)
+        outcome = convertExport(wav, partial, job.format);
+    if (outcome)
+        outcome = moveOver(partial, job.destination);
+    if (!outcome)
+        QFile::remove(partial);
+    if (!isWav)
+        QFile::remove(wav);
+    return outcome;
+}
+
+} // namespace PracticeExport

@@ -1,0 +1,143 @@
+#include "engine/TempoAudioRenderer.h"
+
+#include "platform/AudioEngine.h"
+#include "platform/AudioFile.h"
+#include "platform/VectorState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr quint32 blockFrames = 4096;
+// A block that renders nothing is tried this often before the render gives up.
+constexpr int attemptsPerBlock = 101;
+constexpr float overlap = 16.0f;
+// Room after the last song frame for whatever the graph still gives.
+constexpr double extraSeconds = 2.0;
+
+Error writeFailure() {
+    return Error{QStringLiteral("File"), 0, QStringLiteral("The file couldn’t be saved.")};
+}
+
+// The ratio limited to 0.25…4; a ratio that is not a number plays as slowly as allowed.
+double limitedRate(double ratio) {
+    if (ratio >= 4.0)
+        return 4.0;
+    return ratio >= 0.25 ? ratio : 0.25;
+}
+
+// Integer samples beyond full scale would wrap around into loud clicks; a pitch shift can
+// overshoot a song mastered close to full scale.
+Result<void> writeClipped(AudioFile& out, AudioBuffer& buffer) {
+    for (int c = 0; c < buffer.channelCount(); ++c) {
+        float* samples = buffer.channel(c);
+        std::transform(samples, samples + buffer.frameLength(), samples,
+                       [](float sample) { return std::clamp(sample, -1.0f, 1.0f); });
+    }
+    return out.write(buffer);
+}
+
+// Our graph reports the end of the song where a player node would go on rendering silence, so
+// the rest of the length is silence.
+Result<void> writeSilence(AudioFile& out, AudioBuffer& buffer, qint64 frames) {
+    for (int c = 0; c < buffer.channelCount(); ++c)
+        std::fill(buffer.channel(c), buffer.channel(c) + buffer.frameCapacity(), 0.0f);
+    while (frames > 0) {
+        buffer.setFrameLength(std::min(frames, buffer.frameCapacity()));
+        if (const auto written = out.write(buffer); !written)
+            return written;
+        frames -= buffer.frameLength();
+    }
+    return {};
+}
+
+enum class Block { written, songEnded };
+
+// Renders up to `frames` frames and writes what came.
+Result<Block> renderBlock(AudioEngine& engine, AudioBuffer& buffer, quint32 frames, AudioFile& out) {
+    for (int attempts = attemptsPerBlock;;) {
+        switch (engine.renderOffline(frames, buffer)) {
+        case ManualRenderStatus::success:
+            if (buffer.frameLength() > 0) {
+                if (const auto written = writeClipped(out, buffer); !written)
+                    return written.error();
+                return Block::written;
+            }
+            break;
+        case ManualRenderStatus::cannotDoInCurrentContext:
+            break;
+        case ManualRenderStatus::insufficientDataFromInputNode:
+            return Block::songEnded;
+        case ManualRenderStatus::error:
+            return writeFailure();
+        }
+        if (--attempts == 0)
+            return writeFailure();
+    }
+}
+
+Result<void> renderAll(AudioEngine& engine, AudioBuffer& buffer, AudioFile& out, qint64 total) {
+    qint64 done = 0;
+    while (done < total) {
+        const auto frames = static_cast<quint32>(std::min<qint64>(total - done, blockFrames));
+        const auto block = renderBlock(engine, buffer, frames, out);
+        if (!block)
+            return block.error();
+        if (*block == Block::songEnded)
+            return writeSilence(out, buffer, total - done);
+        done += buffer.frameLength();
+    }
+    return {};
+}
+
+} // namespace
+
+namespace TempoAudioRenderer {
+
+Result<void> render(const QString& sourceURL, const QString& destination, double ratio, float pitchCents,
+                    const Settings& settings) {
+    auto opened = AudioFile::openForReading(sourceURL);
+    if (!opened)
+        return opened.error();
+    const auto file = std::make_shared<AudioFile>(std::move(*opened));
+    const AudioFormat fileFormat = file->processingFormat();
+
+    // No output: the offline graph never reaches a device.
+    AudioEngine engine(nullptr, settings.stretcher ? *settings.stretcher : TimePitchUnit::configuredEngine());
+    const double rate = limitedRate(ratio);
+    engine.timePitch().setPitch(pitchCents);
+    engine.timePitch().setRate(static_cast<float>(rate));
+    engine.timePitch().setOverlap(overlap);
+    if (const auto connected = engine.connect(fileFormat); !connected)
+        return connected;
+
+    const AudioFormat format = settings.deviceFormat.value_or(AudioFormat{fileFormat.sampleRate, 2});
+    if (const auto manual = engine.enableManualRendering(format, blockFrames); !manual)
+        return manual;
+    auto out = AudioFile::createWav(destination, format, AudioFile::SampleFormat::Int24);
+    if (!out)
+        return out.error();
+    const auto renderingFormat = engine.manualRenderingFormat();
+    if (!renderingFormat)
+        return writeFailure();
+    AudioBuffer buffer(*renderingFormat, blockFrames);
+
+    engine.player().scheduleFile(file);
+    if (const auto started = engine.start(); !started)
+        return started;
+    engine.player().play();
+    const qint64 total =
+        std::llround(double(file->length()) * format.sampleRate / fileFormat.sampleRate / rate +
+                     extraSeconds * format.sampleRate);
+    clearUpperVectorState();
+    const Result<void> rendered = renderAll(engine, buffer, *out, total);
+    engine.player().stop();
+    engine.stop();
+    if (!rendered)
+        return rendered;
+    return out->close();
+}
+
+} // namespace TempoAudioRenderer

@@ -1,0 +1,397 @@
+#include "engine/TempoAudioRenderer.h"
+#include "engine/TempoModel.h"
+#include "platform/AudioOutput.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double songRate = 44100;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedVariable() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// An output that only tells its device's format, as a sound server does once it is known.
+class DeviceFormatOutput : public AudioOutput {
+public:
+    explicit DeviceFormatOutput(AudioFormat format) : m_format(format) {}
+    Result<void> start(AudioFormat, AudioOutputSource&) override {
+        return Error::lorvane(1, QStringLiteral("Not for playing."));
+    }
+    void stop() override {}
+    double latencySeconds() const override { return 0; }
+    quint32 deviceId() const override { return 0; }
+    std::optional<AudioFormat> deviceFormat() const override { return m_format; }
+    quint64 underrunCount() const override { return 0; }
+
+private:
+    AudioFormat m_format;
+};
+
+// Entries of a folder, hidden ones included.
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+void writeExecutable(const QString& path, const QByteArray& script) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script);
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+struct ReadBack {
+    AudioFormat format;
+    std::vector<float> left;
+};
+
+ReadBack readBack(const QString& path) {
+    auto file = AudioFile::openForReading(path);
+    EXPECT_TRUE(file.ok()) << (file.ok() ? QString() : file.error().message);
+    if (!file.ok())
+        return {};
+    AudioBuffer buffer(file->processingFormat(), file->length());
+    EXPECT_TRUE(file->read(buffer, file->length()).ok());
+    return {file->processingFormat(),
+            std::vector<float>(buffer.channel(0), buffer.channel(0) + buffer.frameLength())};
+}
+
+// The frequency of a steady tone from its rising zero crossings, each placed between its two
+// samples; a cent is 0.06 %, far coarser than this measures over a second.
+double toneFrequency(const std::vector<float>& samples, qint64 from, qint64 to, double rate) {
+    double first = -1;
+    double last = -1;
+    int crossings = 0;
+    for (qint64 i = from; i + 1 < to; ++i) {
+        const float a = samples[std::size_t(i)];
+        const float b = samples[std::size_t(i + 1)];
+        if (a < 0 && b >= 0) {
+            const double at = double(i) + double(-a) / double(b - a);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0;
+}
+
+double rms(const std::vector<float>& samples, qint64 from, qint64 to) {
+    double sum = 0;
+    for (qint64 i = from; i < to; ++i)
+        sum += double(samples[std::size_t(i)]) * samples[std::size_t(i)];
+    return std::sqrt(sum / double(to - from));
+}
+
+// A practice model with a song as loading leaves it, a save dialog that answers `chosen` and
+// remembers what it proposed, and the temporary folder pointed into the test's own folder.
+class ExportTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = TestEnvironment::home() + QStringLiteral("/export/") +
+                   QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir().mkpath(songs());
+        QDir().mkpath(exports());
+        QDir().mkpath(temporary());
+        m_temporary = std::make_unique<ScopedVariable>("TMPDIR", temporary());
+
+        song = songs() + QStringLiteral("/song.wav");
+        Fixtures::writeWav(song, {songRate, 1}, qint64(3 * songRate), Fixtures::sine(440, songRate));
+        model.setOpenedURL(songs() + QStringLiteral("/Take 5.mov"));
+        model.setSourceURL(song);
+        model.setSourceBPM(120);
+        model.setTargetBPM(120);
+        FilePanels panels;
+        panels.saveExport = [this](const QString& proposedName) {
+            proposed = proposedName;
+            return chosen;
+        };
+        model.setFilePanels(panels);
+    }
+
+    void TearDown() override {
+        // Nothing of an export may still run into the next test.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 120'000));
+        EXPECT_TRUE(entries(temporary()).isEmpty()) << entries(temporary()).join(", ");
+    }
+
+    QString songs() const { return m_folder + QStringLiteral("/songs"); }
+    QString exports() const { return m_folder + QStringLiteral("/exports"); }
+    QString temporary() const { return m_folder + QStringLiteral("/tmp"); }
+
+    // Exports to `name` in the exports folder and waits for the outcome.
+    void exportTo(const QString& name) {
+        chosen = exports() + QLatin1Char('/') + name;
+        model.exportAudio();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 120'000)) << "the export did not end";
+    }
+
+    TempoModel model;
+    QString song;
+    std::optional<QString> chosen;
+    QString proposed;
+
+private:
+    QString m_folder;
+    std::unique_ptr<ScopedVariable> m_temporary;
+};
+
+TEST_F(ExportTest, ProposesTheSongsNameWithThePracticeTempoAndKey) {
+    struct Case {
+        double semitones;
+        const char* name;
+    };
+    for (const Case& c : {Case{-2, "Take 5 - 92 BPM -2 st.wav"}, Case{0, "Take 5 - 92 BPM.wav"},
+                          Case{3, "Take 5 - 92 BPM +3 st.wav"}}) {
+        model.setTargetBPM(92.4);
+        model.setSemitones(c.semitones);
+        model.exportAudio(); // the dialog is cancelled
+        EXPECT_EQ(proposed, QString::fromUtf8(c.name));
+    }
+    EXPECT_FALSE(model.busy()) << "a cancelled dialog starts nothing";
+    EXPECT_EQ(model.status(), QStringLiteral("Open a video or download one from YouTube to begin."));
+
+    model.setSourceURL(QString());
+    proposed.clear();
+    model.exportAudio();
+    EXPECT_TRUE(proposed.isEmpty()) << "without a sound file there is nothing to export";
+}
+
+TEST_F(ExportTest, TheExtensionChoosesTheFormatWhateverItsCase) {
+    chosen = exports() + QStringLiteral("/take.flac");
+    model.exportAudio();
+    EXPECT_EQ(model.status(), QStringLiteral("Choose WAV, AIFF, or MP3."));
+    EXPECT_FALSE(model.busy());
+
+    chosen = exports() + QStringLiteral("/take.AIFF");
+    model.exportAudio();
+    EXPECT_TRUE(model.busy());
+    EXPECT_EQ(model.status(), QStringLiteral("Exporting AIFF…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 120'000));
+    EXPECT_EQ(model.status(), QStringLiteral("Exported: take.AIFF"));
+    EXPECT_EQ(entries(exports()), QStringList{"take.AIFF"}) << "nothing written for the refused name";
+}
+
+// The song part is the song's length at the practice tempo in the render rate, then 2 seconds.
+TEST_F(ExportTest, EveryFormatReadsBackAtThePracticeLengthInStereo) {
+    struct Case {
+        const char* name;
+        double sourceBPM;
+        double targetBPM;
+        std::optional<AudioFormat> device;
+        qint64 frames;
+        qint64 bytesPerSample; // 0 for a compressed file
+    };
+    const AudioFormat device{48000, 2};
+    for (const Case& c : {
+             Case{"rate 1 into the device's rate.wav", 120, 120, device, 3 * 48000 + 96000, 3},
+             Case{"half speed.aiff", 120, 60, std::nullopt, 6 * 44100 + 88200, 3},
+             Case{"rate 1.mp3", 120, 120, device, 3 * 48000 + 96000, 0},
+             Case{"source below 1 plays at rate 4.aif", 0.5, 100, std::nullopt, 33075 + 88200, 3},
+         }) {
+        SCOPED_TRACE(c.name);
+        model.setAudioOutputFactory([c]() -> std::unique_ptr<AudioOutput> {
+            if (c.device)
+                return std::make_unique<DeviceFormatOutput>(*c.device);
+            return AudioOutput::create();
+        });
+        model.setSourceBPM(c.sourceBPM);
+        model.setTargetBPM(c.targetBPM);
+        exportTo(QString::fromUtf8(c.name));
+        EXPECT_EQ(model.status(), QStringLiteral("Exported: ") + QString::fromUtf8(c.name));
+
+        const QString path = exports() + QLatin1Char('/') + QString::fromUtf8(c.name);
+        const ReadBack sound = readBack(path);
+        const double rate = c.device ? c.device->sampleRate : songRate;
+        EXPECT_EQ(sound.format, (AudioFormat{rate, 2})) << "a mono song renders in stereo";
+        // An MP3 reader that ignores the encoder's gapless note would add up to a frame of it.
+        EXPECT_NEAR(double(sound.left.size()), double(c.frames), c.bytesPerSample ? 0 : 1152);
+        if (c.bytesPerSample) {
+            const qint64 header = QFileInfo(path).size() - c.frames * 2 * c.bytesPerSample;
+            EXPECT_GE(header, 0) << "24-bit samples";
+            EXPECT_LT(header, 200) << "24-bit samples";
+        }
+        if (qint64(sound.left.size()) >= c.frames - 1152) {
+            const qint64 songEnd = c.frames - qint64(2 * rate);
+            EXPECT_GT(rms(sound.left, songEnd / 4, songEnd / 2), 0.2) << "the song is there";
+            EXPECT_LT(rms(sound.left, songEnd + qint64(rate / 2), c.frames - 1152), 1e-3) << "then silence";
+        }
+    }
+    EXPECT_EQ(entries(exports()).size(), 4) << "no temporary file is left: " << entries(exports()).join(", ");
+}
+
+TEST_F(ExportTest, ShiftsThePitchWithinACent) {
+    const QString shifted = exports() + QStringLiteral("/shifted.wav");
+    TempoAudioRenderer::Settings settings;
+    settings.stretcher = TimePitchUnit::Engine::Finer;
+    const Result<void> rendered = TempoAudioRenderer::render(song, shifted, 1.0, 200, settings);
+    ASSERT_TRUE(rendered.ok()) << rendered.error().message;
+    const ReadBack sound = readBack(shifted);
+    const double frequency =
+        toneFrequency(sound.left, qint64(songRate / 2), qint64(songRate * 2.5), songRate);
+    EXPECT_NEAR(1200 * std::log2(frequency / 493.8833), 0, 1) << frequency << " Hz";
+}
+
+// A full-scale square wave overshoots once stretched; the overshoot is held at full scale rather
+// than wrapping around into a sample of the opposite sign.
+TEST_F(ExportTest, SoundBeyondFullScaleIsClipped) {
+    const QString square = songs() + QStringLiteral("/square.wav");
+    Fixtures::writeWav(square, {songRate, 1}, qint64(2 * songRate),
+                       [](int, qint64 frame) { return frame % 200 < 100 ? 0.999f : -0.999f; });
+    const QString shifted = exports() + QStringLiteral("/square shifted.wav");
+    const Result<void> rendered = TempoAudioRenderer::render(square, shifted, 0.8, 100);
+    ASSERT_TRUE(rendered.ok()) << rendered.error().message;
+    const std::vector<float> left = readBack(shifted).left;
+    int wrapped = 0;
+    for (std::size_t i = 1; i + 1 < left.size(); ++i)
+        wrapped += left[i - 1] > 0.9f && left[i + 1] > 0.9f && left[i] < 0 ? 1 : 0;
+    EXPECT_EQ(wrapped, 0);
+    EXPECT_GT(*std::max_element(left.begin(), left.end()), 0.9999f) << "the overshoot is held at full scale";
+}
+
+TEST_F(ExportTest, WithoutFfmpegAnAiffExportFailsAndWritesNothing) {
+    const QString emptyResources = temporary() + QStringLiteral("/../no resources");
+    QDir().mkpath(emptyResources);
+    const ScopedVariable resources("LORVANE_RESOURCES", emptyResources);
+    exportTo(QStringLiteral("take.aiff"));
+    EXPECT_EQ(model.status(), QStringLiteral("Export failed: Bundled FFmpeg is unavailable."));
+    EXPECT_TRUE(entries(exports()).isEmpty()) << entries(exports()).join(", ");
+}
+
+// Whatever fails, the file the user chose to replace stays as it was, and no temporary file is
+// left beside it or in the temporary folder.
+TEST_F(ExportTest, AFailedExportLeavesTheFileItWouldReplace) {
+    const QString tools = temporary() + QStringLiteral("/../resources");
+    const ScopedVariable resources("LORVANE_RESOURCES", tools);
+    struct Case {
+        const char* name;
+        QByteArray ffmpeg; // what the bundled ffmpeg does
+        bool soundFileMissing;
+        QString status;
+    };
+    const QString chatter(400, QLatin1Char('x'));
+    const QByteArray writeThenFail = "#!/bin/sh\nfor last; do :; done\necho half-written > \"$last\"\n";
+    for (const Case& c : {
+             Case{"take.mp3", writeThenFail + "echo 'Unknown encoder' >&2\nexit 1\n", false,
+                  QStringLiteral("Export failed: Unknown encoder\n")},
+             Case{"take.aif", writeThenFail + "echo " + chatter.toLatin1() + " >&2\nexit 1\n", false,
+                  QStringLiteral("Export failed: ") + chatter.left(350)},
+             Case{"take.mp3", writeThenFail + "exit 3\n", false,
+                  QStringLiteral("Export failed: Audio conversion failed.")},
+             Case{"take.wav", QByteArray(), true, QString()},
+         }) {
+        SCOPED_TRACE(c.name);
+        writeExecutable(tools + QStringLiteral("/Tools/ffmpeg"), c.ffmpeg);
+        const QString destination = exports() + QLatin1Char('/') + QString::fromUtf8(c.name);
+        {
+            QFile previous(destination);
+            ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+            previous.write("the previous take");
+        }
+        model.setSourceURL(c.soundFileMissing ? songs() + QStringLiteral("/gone.wav") : song);
+        exportTo(QString::fromUtf8(c.name));
+        if (c.soundFileMissing)
+            EXPECT_TRUE(model.status().startsWith(QStringLiteral("Export failed: "))) << model.status();
+        else
+            EXPECT_EQ(model.status(), c.status);
+        QFile kept(destination);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("the previous take"));
+        EXPECT_EQ(entries(exports()), QStringList{QString::fromUtf8(c.name)});
+        QFile::remove(destination);
+    }
+}
+
+// A bundled ffmpeg that waits until the test lets it go (or a minute has passed), then fails.
+// However the test ends, it lets it go and waits until no worker runs, so that nothing is left
+// waiting when the test's folder goes.
+class HeldFfmpeg {
+public:
+    explicit HeldFfmpeg(const QString& folder)
+        : m_release(folder + QStringLiteral("/release")),
+          m_resources("LORVANE_RESOURCES", folder + QStringLiteral("/resources")) {
+        writeExecutable(folder + QStringLiteral("/resources/Tools/ffmpeg"),
+                        "#!/bin/sh\nfor i in $(seq 3000); do [ -e '" + QFile::encodeName(m_release) +
+                            "' ] && break; sleep 0.02; done\nexit 1\n");
+        m_threads = QThreadPool::globalInstance()->maxThreadCount();
+        // The export and the load each need a worker of their own here.
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(m_threads, 2));
+    }
+    ~HeldFfmpeg() {
+        letGo();
+        QThreadPool::globalInstance()->waitForDone(120'000);
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    void letGo() { QFile(m_release).open(QIODevice::WriteOnly); }
+
+private:
+    QString m_release;
+    ScopedVariable m_resources;
+    int m_threads = 0;
+};
+
+// A song opened while an export runs: the export's end neither clears busy in the middle of the
+// load nor replaces the load's status.
+TEST_F(ExportTest, AnExportEndingDuringALaterLoadLeavesTheLoadItsShare) {
+    HeldFfmpeg ffmpeg(temporary() + QStringLiteral("/.."));
+    // Not a sound file a library reads, so the load extracts it with the held ffmpeg.
+    const QString laterSong = songs() + QStringLiteral("/later.m4a");
+    {
+        QFile notSound(laterSong);
+        ASSERT_TRUE(notSound.open(QIODevice::WriteOnly));
+        notSound.write("no sound");
+    }
+
+    chosen = exports() + QStringLiteral("/take.wav");
+    model.exportAudio();
+    model.load(laterSong);
+    const QString loadStatus = model.status();
+    // Once the export's file is there and only the load's worker is left, the export's outcome
+    // has been posted.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(*chosen) && pool.activeThreadCount() == 1; },
+                                120'000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model.busy()) << "the load still runs";
+    EXPECT_EQ(model.status(), loadStatus);
+
+    ffmpeg.letGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.status() != loadStatus; }, 120'000));
+    EXPECT_TRUE(model.status().startsWith(QStringLiteral("Could not open: "))) << model.status();
+    EXPECT_FALSE(model.busy());
+}
+
+} // namespace
