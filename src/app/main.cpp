@@ -1,16 +1,29 @@
+#include "ui/ContentView.h"
 #include "ui/LorvaneApp.h"
+#include "ui/QuitSignals.h"
+#include "ui/ScreenshotTour.h"
+#include "ui/StartupProbe.h"
 
 #include <QApplication>
+#include <QUrl>
 
 #include <clocale>
 
+// lorvane [FILE]: opens the practice window, with FILE loaded when given.
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // QApplication adopts the user's locale for everything; number texts stay C-formatted.
     std::setlocale(LC_NUMERIC, "C");
-    LorvaneApp::configure();
+    LorvaneApp::configure(app);
+    QuitSignals quitSignals;
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString song = arguments.size() > 1 ? arguments[1] : QString();
 
     auto window = LorvaneApp::createMainWindow();
+    StartupProbe::watch(*window);
     window->show();
+    if (!ScreenshotTour::startIfAsked(*window, song) && !song.isEmpty())
+        LorvaneApp::contentOf(*window)->openLocation(QUrl::fromLocalFile(song));
     return QApplication::exec();
 }

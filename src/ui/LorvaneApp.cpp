@@ -1,17 +1,30 @@
 #include "ui/LorvaneApp.h"
 
-#include <QApplication>
+#include "ui/AppIdentity.h"
+#include "ui/ContentView.h"
+#include "ui/LorvaneCommands.h"
+#include "ui/Theme.h"
 
-void LorvaneApp::configure() {
-    QCoreApplication::setOrganizationName(QStringLiteral("Lorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Lorvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(LORVANE_VERSION));
+#include <QApplication>
+#include <QMenuBar>
+
+void LorvaneApp::configure(QApplication& application) {
+    QCoreApplication::setOrganizationName(AppIdentity::name);
+    QCoreApplication::setApplicationName(AppIdentity::name);
+    QCoreApplication::setApplicationVersion(AppIdentity::version);
+    QGuiApplication::setDesktopFileName(QStringLiteral("lorvane"));
+    Theme::apply(application);
 }
 
 std::unique_ptr<QMainWindow> LorvaneApp::createMainWindow() {
     auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QStringLiteral("Lorvane"));
-    window->setMinimumSize(minimumWidth, minimumHeight);
-    window->resize(1200, 900);
+    window->setWindowTitle(AppIdentity::name);
+    window->setCentralWidget(new ContentView);
+    LorvaneCommands::addTo(*window->menuBar());
+    window->resize(defaultWidth, defaultHeight);
     return window;
+}
+
+ContentView* LorvaneApp::contentOf(QMainWindow& window) {
+    return qobject_cast<ContentView*>(window.centralWidget());
 }

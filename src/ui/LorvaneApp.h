@@ -4,14 +4,23 @@
 
 #include <memory>
 
-// The application's one window.
+class ContentView;
+class QApplication;
+
+// The application: its identity, its look, and its one window.
 class LorvaneApp {
 public:
-    static constexpr int minimumWidth = 980;
-    static constexpr int minimumHeight = 700;
+    static constexpr int defaultWidth = 1200;
+    static constexpr int defaultHeight = 900;
 
-    // Applies the application-wide look and settings identity; call once after QApplication exists.
-    static void configure();
+    // Names the application (which also names its settings) and applies the dark theme. Call once,
+    // right after the QApplication is made.
+    static void configure(QApplication& application);
 
+    // The window titled "Lorvane", with the menus, holding a new ContentView (which sets the
+    // window's minimum size).
     static std::unique_ptr<QMainWindow> createMainWindow();
+
+    // The content of a window made by createMainWindow().
+    static ContentView* contentOf(QMainWindow& window);
 };

@@ -1,0 +1,109 @@
+#include "ui/ScreenshotTour.h"
+
+#include "ui/ContentView.h"
+#include "ui/LorvaneApp.h"
+#include "ui/PracticeControls.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Each step runs on a tick of its own once it is ready, so layouts settle between steps.
+class Tour : public QObject {
+public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    Tour(QMainWindow& window, QString folder)
+        : QObject(&window), m_window(window), m_folder(std::move(folder)) {
+        connect(&m_ticks, &QTimer::timeout, this, &Tour::tick);
+        m_ticks.start(200);
+    }
+
+    void then(std::function<void()> act) {
+        m_steps.append({[] { return true; }, std::move(act)});
+    }
+    void when(std::function<bool()> ready) {
+        m_steps.append({std::move(ready), [] {}});
+    }
+
+    void resize(int width, int height) {
+        then([this, width, height] { m_window.resize(width, height); });
+    }
+
+    // `widget` names what to photograph when the step comes.
+    void photograph(std::function<QWidget*()> widget, const QString& name) {
+        then([this, widget = std::move(widget), name] {
+            const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+            widget()->grab().save(path);
+            std::printf("%s\n", qPrintable(path));
+            std::fflush(stdout);
+        });
+    }
+
+    // The window at its default size and at its smallest, where the content is 980 × 700.
+    void photographWindow(const QString& name) {
+        resize(1200, 900);
+        photograph([this] { return &m_window; }, name + QStringLiteral("-1200x900"));
+        resize(980, 700);
+        photograph([this] { return &m_window; }, name + QStringLiteral("-980x700"));
+    }
+
+private:
+    void tick() {
+        if (m_steps.isEmpty()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        if (!m_steps.first().ready())
+            return;
+        m_steps.takeFirst().act();
+    }
+
+    QMainWindow& m_window;
+    QString m_folder;
+    QList<Step> m_steps;
+    QTimer m_ticks;
+};
+
+} // namespace
+
+namespace ScreenshotTour {
+
+bool startIfAsked(QMainWindow& window, const QString& songPath) {
+    const QString folder = qEnvironmentVariable("LORVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return false;
+    QDir().mkpath(folder);
+    ContentView* content = LorvaneApp::contentOf(window);
+    auto* tour = new Tour(window, folder);
+
+    tour->photographWindow(QStringLiteral("start"));
+    tour->then([content] { content->setDropTargeted(true); });
+    tour->photographWindow(QStringLiteral("start-drop"));
+    tour->then([content] { content->setDropTargeted(false); });
+    if (songPath.isEmpty())
+        return true;
+
+    tour->then([content, songPath] { content->openLocation(QUrl::fromLocalFile(songPath)); });
+    tour->when([content] { return !content->model().busy(); });
+    tour->photographWindow(QStringLiteral("editor"));
+    tour->then([content] {
+        content->practiceControls()->setAdvancedTempo(true);
+        content->practiceControls()->setAdvancedPitch(true);
+    });
+    tour->photographWindow(QStringLiteral("controls"));
+    tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("controls-column"));
+    return true;
+}
+
+} // namespace ScreenshotTour

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class DisclosureGroup;
+class QLabel;
+class SteppedSlider;
+class TargetBPMField;
+class TempoModel;
+
+// The practice tempo: the target-BPM field with its stepper and slider, the quick practice
+// speeds, the original tempo line and the "Tempo options" group (halving and doubling the
+// original reading or the target).
+class TempoControls : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TempoControls(TempoModel& model, QWidget* parent = nullptr);
+
+    TargetBPMField* targetField() const { return m_field; }
+    DisclosureGroup* options() const { return m_options; }
+
+    // Halves (0.5) or doubles (2) the original tempo reading and plays at the original speed under it.
+    void rescaleSource(double factor);
+
+private:
+    QWidget* makeOptions();
+    void setTarget(double bpm);
+    void refresh();
+
+    TempoModel& m_model;
+    TargetBPMField* m_field;
+    SteppedSlider* m_slider;
+    QLabel* m_original;
+    QWidget* m_originalRow = nullptr;
+    QLabel* m_detected = nullptr;
+    DisclosureGroup* m_options = nullptr;
+};

@@ -1,0 +1,214 @@
+#include "WindowFixture.h"
+
+#include "ui/AppCommand.h"
+#include "ui/ElidedLabel.h"
+#include "ui/SongBar.h"
+#include "ui/StartScreen.h"
+#include "ui/SymbolLabel.h"
+#include "ui/WindowHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace WindowFixture;
+
+namespace {
+
+void post(const QString& object) {
+    Q_EMIT AppCommand::notification().posted(object);
+}
+
+// Drags the locations over the view and drops them.
+void drop(ContentView& view, const QList<QUrl>& locations) {
+    QMimeData data;
+    data.setUrls(locations);
+    const QPointF middle(view.width() / 2.0, view.height() / 2.0);
+    QDragEnterEvent enter(middle.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view.dropTargeted());
+    QDropEvent dropped(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &dropped);
+    EXPECT_FALSE(view.dropTargeted());
+}
+
+// Records what the window asks the file dialogs.
+struct FakePanels {
+    std::optional<QString> songToOpen;
+    int exportRequests = 0;
+
+    FilePanels panels() {
+        FilePanels result;
+        result.openSong = [this] { return songToOpen; };
+        result.saveExport = [this](const QString&) {
+            ++exportRequests;
+            return std::optional<QString>();
+        };
+        return result;
+    }
+};
+
+} // namespace
+
+TEST(ContentView, CarriesOutEveryCommandPostedByItsName) {
+    ShownView f;
+    TempoModel& model = f.view->model();
+    FakePanels panels;
+    panels.songToOpen = clickSong();
+    model.setFilePanels(panels.panels());
+
+    post(QStringLiteral("searchYouTube"));
+    EXPECT_TRUE(f.view->showYouTube());
+    f.view->setShowYouTube(false);
+
+    post(QStringLiteral("toggleLoop"));
+    EXPECT_FALSE(model.loopEnabled()) << "no song: nothing to loop";
+    post(QStringLiteral("exportAudio"));
+    EXPECT_EQ(panels.exportRequests, 0) << "no tempo detected yet";
+
+    post(QStringLiteral("openSong"));
+    EXPECT_EQ(model.openedURL(), *panels.songToOpen);
+    EXPECT_TRUE(model.busy());
+    post(QStringLiteral("exportAudio"));
+    EXPECT_EQ(panels.exportRequests, 0) << "still loading";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 120'000));
+
+    post(QStringLiteral("toggleLoop"));
+    EXPECT_TRUE(model.loopEnabled());
+    post(QStringLiteral("playPause"));
+    EXPECT_TRUE(model.playing()) << model.status();
+    post(QStringLiteral("playPause"));
+    EXPECT_FALSE(model.playing());
+
+    // Carried out by the waveform editor; here they change nothing.
+    for (const char* other : {"returnToStart", "zoomIn", "zoomOut", "zoomFit"}) {
+        post(QLatin1String(other));
+        EXPECT_FALSE(model.playing());
+        EXPECT_TRUE(model.loopEnabled());
+    }
+}
+
+TEST(ContentView, IgnoresNotificationsThatNameNoCommand) {
+    ShownView f;
+    loadAndWait(*f.view, clickSong());
+    for (const char* object : {"PlayPause", "playpause", "play", "", "searchYouTube "}) {
+        SCOPED_TRACE(object);
+        post(QLatin1String(object));
+        EXPECT_FALSE(f.view->model().playing());
+        EXPECT_FALSE(f.view->showYouTube());
+    }
+}
+
+TEST(ContentView, PlayPauseGuards) {
+    ShownView f;
+    TempoModel& model = f.view->model();
+    f.view->togglePlayback();
+    EXPECT_FALSE(model.playing()) << "no tempo detected";
+
+    loadAndWait(*f.view, clickSong());
+    model.setBusy(true);
+    f.view->togglePlayback();
+    EXPECT_FALSE(model.playing()) << "busy";
+    model.setBusy(false);
+
+    f.view->togglePlayback();
+    ASSERT_TRUE(model.playing()) << model.status();
+    model.setBusy(true);
+    f.view->togglePlayback();
+    EXPECT_FALSE(model.playing()) << "playing always stops, even while busy";
+}
+
+TEST(ContentView, DroppedTextFileIsReportedAndTheSongKept) {
+    ShownView f;
+    const QString song = clickSong();
+    loadAndWait(*f.view, song);
+    drop(*f.view, {QUrl::fromLocalFile(emptyFile(QStringLiteral("notes.txt")))});
+    EXPECT_EQ(f.view->model().status(), QStringLiteral("“notes.txt” isn’t a video or audio file."));
+    EXPECT_EQ(f.view->model().openedURL(), song);
+    EXPECT_EQ(f.view->model().fileName(), QStringLiteral("clicks.wav"));
+}
+
+TEST(ContentView, DroppedMediaFileOpensOnlyTheFirstLocalFile) {
+    ShownView f;
+    const QString first = clickSong(QStringLiteral("first.wav"));
+    drop(*f.view, {QUrl(QStringLiteral("https://example.test/song.mp4")), QUrl::fromLocalFile(first),
+                   QUrl::fromLocalFile(clickSong(QStringLiteral("second.wav")))});
+    EXPECT_EQ(f.view->model().openedURL(), first);
+    EXPECT_TRUE(f.view->model().busy());
+}
+
+TEST(ContentView, DropWithoutALocalFileIsRefused) {
+    ShownView f;
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://example.test/song.mp4"))});
+    EXPECT_FALSE(f.view->handleDrop(data));
+    EXPECT_TRUE(f.view->model().openedURL().isEmpty());
+}
+
+TEST(ContentView, OpeningASongSavesTheOneItReplaces) {
+    ShownView f;
+    const QString first = clickSong(QStringLiteral("first.wav"));
+    loadAndWait(*f.view, first);
+    f.view->model().setTargetBPM(90);
+    drop(*f.view, {QUrl::fromLocalFile(clickSong(QStringLiteral("second.wav")))});
+    ASSERT_EQ(f.store.items().size(), 1);
+    EXPECT_EQ(f.store.items().first().songPath, first);
+    ASSERT_TRUE(f.store.items().first().song);
+    EXPECT_EQ(f.store.items().first().song->targetBPM, 90);
+}
+
+TEST(ContentView, NewSongStartsWithTheWholeWaveform) {
+    ShownView f;
+    f.view->waveformView().set(8, 0.5);
+    f.view->model().load(clickSong());
+    EXPECT_EQ(f.view->waveformView().zoom(), 1);
+    EXPECT_EQ(f.view->waveformView().scroll(), 0);
+}
+
+TEST(ContentView, ShowsTheEditorFromTheFirstLoadAndTheStartScreenAfterAFailedOne) {
+    ShownView f;
+    auto* regions = f.view->findChild<QStackedWidget*>();
+    ASSERT_TRUE(regions);
+    EXPECT_EQ(regions->currentWidget(), f.view->startScreen());
+
+    f.view->model().setBusy(true);
+    EXPECT_NE(regions->currentWidget(), f.view->startScreen()) << "loading shows the song bar and the editor";
+    f.view->model().setBusy(false);
+    EXPECT_EQ(regions->currentWidget(), f.view->startScreen());
+}
+
+TEST(ContentView, HeaderOpenButtonWaitsWhileBusyTheYouTubeButtonNever) {
+    ShownView f;
+    f.view->model().setBusy(true);
+    EXPECT_FALSE(f.view->header()->openButton()->isEnabled());
+    EXPECT_TRUE(f.view->header()->youTubeButton()->isEnabled());
+    f.view->model().setBusy(false);
+    EXPECT_TRUE(f.view->header()->openButton()->isEnabled());
+
+    QTest::mouseClick(f.view->header()->youTubeButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.view->showYouTube());
+    EXPECT_EQ(f.view->header()->openButton()->toolTip(),
+              QStringLiteral("Open a video (MP4, MOV) or an audio file  (Ctrl+O)"));
+    EXPECT_EQ(f.view->header()->youTubeButton()->toolTip(),
+              QStringLiteral("Search YouTube and download a video  (Ctrl+Shift+Y)"));
+}
+
+TEST(ContentView, SongBarNamesTheKindOfSong) {
+    ShownView f;
+    EXPECT_FALSE(f.view->songBar()) << "made when the first song starts opening";
+    f.view->model().setBusy(true);
+    SongBar* bar = f.view->songBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->kind()->symbol(), QStringLiteral("film")) << "no file yet";
+    f.view->model().setOpenedURL(QStringLiteral("/music/song.m4a"));
+    EXPECT_EQ(bar->kind()->symbol(), QStringLiteral("music.note"));
+    f.view->model().setOpenedURL(QStringLiteral("/music/song.mov"));
+    EXPECT_EQ(bar->kind()->symbol(), QStringLiteral("film"));
+    f.view->model().setStatus(QStringLiteral("Analyzing tempo…"));
+    EXPECT_EQ(bar->status()->fullText(), QStringLiteral("Analyzing tempo…"));
+}

@@ -1,0 +1,279 @@
+#include "WindowFixture.h"
+
+#include "engine/TempoModel.h"
+#include "ui/ConcertPitchControls.h"
+#include "ui/KeyControls.h"
+#include "ui/KeyReadoutGrid.h"
+#include "ui/PracticeControls.h"
+#include "ui/SteppedSlider.h"
+#include "ui/Stepper.h"
+#include "ui/TargetBPMField.h"
+#include "ui/TempoControls.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct Controls {
+    Controls() {
+        controls.setAdvancedTempo(true);
+        controls.setAdvancedPitch(true);
+        controls.show();
+    }
+
+    QPushButton* button(const QString& text) const {
+        for (QPushButton* button : controls.findChildren<QPushButton*>())
+            if (button->text() == text || button->accessibleName() == text)
+                return button;
+        ADD_FAILURE() << "no button " << text;
+        return nullptr;
+    }
+
+    void click(const QString& text) const { QTest::mouseClick(button(text), Qt::LeftButton); }
+
+    template <typename Widget> Widget* named(const QString& accessibleName) const {
+        for (Widget* widget : controls.findChildren<Widget*>())
+            if (widget->accessibleName() == accessibleName)
+                return widget;
+        ADD_FAILURE() << "nothing named " << accessibleName;
+        return nullptr;
+    }
+
+    // Steps a stepper by clicking its − or + half.
+    void step(const QString& stepper, int direction) const {
+        auto* control = named<Stepper>(stepper);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(direction < 0 ? 4 : control->width() - 4, 4));
+    }
+
+    QString originalLine() const {
+        for (QLabel* label : controls.findChildren<QLabel*>())
+            if (label->text().startsWith(QLatin1String("Original ")))
+                return label->text();
+        return QString();
+    }
+
+    TempoModel model;
+    PracticeControls controls{model};
+};
+
+} // namespace
+
+TEST(PracticeControls, QuickSpeedsAreRelativeToTheOriginalAndClamped) {
+    const struct {
+        double source;
+        const char* button;
+        double target;
+    } cases[] = {
+        {120, "75%", 90}, {100, "50%", 50}, {60, "50%", 40}, {200, "100%", 200}, {240, "90%", 216},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Controls f;
+        f.model.setSourceBPM(c.source);
+        f.click(QLatin1String(c.button));
+        EXPECT_EQ(f.model.targetBPM(), c.target);
+    }
+}
+
+TEST(PracticeControls, ReadoutAndOriginalLineFollowTheTempo) {
+    Controls f;
+    f.model.setSourceBPM(120);
+    f.click(QStringLiteral("75%"));
+    EXPECT_EQ(f.controls.readout()->value(QStringLiteral("Tempo")), QStringLiteral("90 BPM"));
+    EXPECT_EQ(f.controls.readout()->value(QStringLiteral("Speed")), QStringLiteral("75%"));
+    EXPECT_EQ(f.originalLine(), QStringLiteral("Original 120.0 BPM   ·   -25.0% speed"));
+
+    // Before any analysis the speed divides by 1, never by a fraction of a beat.
+    f.model.setSourceBPM(0.5);
+    f.model.setTargetBPM(60);
+    EXPECT_EQ(f.controls.readout()->value(QStringLiteral("Speed")), QStringLiteral("6000%"));
+}
+
+TEST(PracticeControls, HalvingAndDoublingStayWithinTheTempoRange) {
+    const struct {
+        const char* button;
+        double source, target;
+        double newSource, newTarget;
+    } cases[] = {
+        {"Halve target BPM", 100, 70, 100, 40},  {"Double target BPM", 100, 150, 100, 240},
+        {"Halve target BPM", 100, 120, 100, 60}, {"Double original BPM", 200, 150, 240, 240},
+        {"Halve original BPM", 50, 70, 40, 40},  {"Double original BPM", 90, 60, 180, 180},
+        {"Reset BPM", 110, 70, 110, 110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Controls f;
+        f.model.setSourceBPM(c.source);
+        f.model.setTargetBPM(c.target);
+        f.click(QLatin1String(c.button));
+        EXPECT_EQ(f.model.sourceBPM(), c.newSource);
+        EXPECT_EQ(f.model.targetBPM(), c.newTarget);
+    }
+}
+
+TEST(PracticeControls, StepsAndSlidersStayWithinTheirRanges) {
+    Controls f;
+    f.model.setTargetBPM(239.5);
+    f.step(QStringLiteral("Change target BPM"), 1);
+    EXPECT_EQ(f.model.targetBPM(), 240);
+    f.model.setTargetBPM(40.5);
+    f.step(QStringLiteral("Change target BPM"), -1);
+    EXPECT_EQ(f.model.targetBPM(), 40);
+
+    f.model.setSemitones(6);
+    f.step(QStringLiteral("Change semitones"), 1);
+    EXPECT_EQ(f.model.semitones(), 6);
+    f.model.setSemitones(-5);
+    f.step(QStringLiteral("Change semitones"), -1);
+    f.step(QStringLiteral("Change semitones"), -1);
+    EXPECT_EQ(f.model.semitones(), -6);
+
+    auto* semitones = f.named<SteppedSlider>(QStringLiteral("Key shift in semitones"));
+    semitones->setValue(semitones->maximum() + 5);
+    EXPECT_EQ(f.model.semitones(), 6);
+    auto* cents = f.named<SteppedSlider>(QStringLiteral("Fine tuning in cents"));
+    cents->setValue(cents->minimum() - 5);
+    EXPECT_EQ(f.model.fineCents(), -100);
+    auto* tempo = f.named<SteppedSlider>(QStringLiteral("Target tempo"));
+    tempo->setValue(tempo->minimum() + 3);
+    EXPECT_EQ(f.model.targetBPM(), 41.5) << "half-BPM steps";
+}
+
+TEST(PracticeControls, TargetFieldStoresWhatIsTypedInTheUsersLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        Controls f;
+        TargetBPMField* field = f.controls.tempo()->targetField();
+        f.model.setTargetBPM(96.5);
+        EXPECT_EQ(field->text(), QStringLiteral("96,5"));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("250,5"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(f.model.targetBPM(), 250.5) << "stored as typed, not clamped";
+        EXPECT_FALSE(field->hasFocus());
+
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("soon"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(f.model.targetBPM(), 250.5);
+        EXPECT_EQ(field->text(), QStringLiteral("250,5"));
+    }
+    QLocale::setDefault(previous);
+}
+
+TEST(PracticeControls, ResetAllRestoresTheOriginalTempoAndPitch) {
+    Controls f;
+    f.model.setSourceBPM(118);
+    f.model.setTargetBPM(80);
+    f.model.setSemitones(-3);
+    f.model.setFineCents(25);
+    QTest::mouseClick(f.controls.resetAll(), Qt::LeftButton);
+    EXPECT_EQ(f.model.targetBPM(), 118);
+    EXPECT_EQ(f.model.semitones(), 0);
+    EXPECT_EQ(f.model.fineCents(), 0);
+}
+
+TEST(PracticeControls, OriginalTempoRowWaitsWhilePlaying) {
+    Controls f;
+    f.model.load(WindowFixture::clickSong());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.model.busy(); }, 120'000));
+    f.model.play();
+    ASSERT_TRUE(f.model.playing()) << f.model.status();
+    EXPECT_FALSE(f.button(QStringLiteral("Halve original BPM"))->isEnabled());
+    EXPECT_FALSE(f.button(QStringLiteral("Double original BPM"))->isEnabled());
+    EXPECT_TRUE(f.button(QStringLiteral("Halve target BPM"))->isEnabled());
+    f.model.stop();
+    EXPECT_TRUE(f.button(QStringLiteral("Halve original BPM"))->isEnabled());
+}
+
+TEST(PracticeControls, ConcertPitchRows) {
+    const auto estimate = [](std::optional<double> offset, bool withTuning = true) {
+        SongKeyEstimate result;
+        if (withTuning)
+            result.tuning = ReferenceTuning{offset};
+        return result;
+    };
+    SongKeyEstimate unreadable;
+    unreadable.unreadable = true;
+    const struct {
+        const char* name;
+        QString openedURL;
+        std::optional<SongKeyEstimate> estimate;
+        double fineCents;
+        QString detected;
+        QString playback;
+        bool tuneEnabled;
+    } cases[] = {
+        {"no file", QString(), std::nullopt, 0, QStringLiteral("Open a video"), QString(), false},
+        {"analysing", QStringLiteral("/a.wav"), std::nullopt, 0, QStringLiteral("Measuring…"), QString(),
+         false},
+        {"no tuning yet", QStringLiteral("/a.wav"), estimate(std::nullopt, false), 0,
+         QStringLiteral("Measuring…"), QString(), false},
+        {"unreadable", QStringLiteral("/a.wav"), unreadable, 0, QStringLiteral("Couldn’t read audio"),
+         QString(), false},
+        {"unstable", QStringLiteral("/a.wav"), estimate(std::nullopt), 0, QStringLiteral("No stable tuning"),
+         QString(), false},
+        {"sharp", QStringLiteral("/a.wav"), estimate(20), 0, QStringLiteral("445.1 Hz"),
+         QStringLiteral("Playback A4  445.1 Hz"), true},
+        {"corrected", QStringLiteral("/a.wav"), estimate(20), -20, QStringLiteral("445.1 Hz"),
+         QStringLiteral("Playback A4  440.0 Hz"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controls f;
+        f.model.setOpenedURL(c.openedURL);
+        f.model.setKeyEstimate(c.estimate);
+        f.model.setFineCents(c.fineCents);
+        ConcertPitchControls* pitch = f.controls.key()->concertPitch();
+        EXPECT_EQ(pitch->detectedText(), c.detected);
+        EXPECT_EQ(pitch->playbackText(), c.playback);
+        if (!c.playback.isEmpty())
+            EXPECT_EQ(pitch->tuneButton()->isEnabled(), c.tuneEnabled);
+    }
+}
+
+TEST(PracticeControls, TuneTo440CorrectsTheRecording) {
+    Controls f;
+    f.model.setOpenedURL(QStringLiteral("/a.wav"));
+    SongKeyEstimate flat;
+    flat.tuning = ReferenceTuning{-30};
+    f.model.setKeyEstimate(flat);
+    QTest::mouseClick(f.controls.key()->concertPitch()->tuneButton(), Qt::LeftButton);
+    EXPECT_EQ(f.model.fineCents(), 30);
+    EXPECT_FALSE(f.controls.key()->concertPitch()->tuneButton()->isEnabled());
+}
+
+TEST(PracticeControls, KeyReadoutRows) {
+    SongKeyEstimate eMinor;
+    eMinor.key = SongKey{4, true};
+    eMinor.tentative = false;
+    const struct {
+        const char* name;
+        QString openedURL;
+        std::optional<SongKeyEstimate> estimate;
+        double semitones;
+        QString original, practice;
+    } cases[] = {
+        {"no song", QString(), std::nullopt, 0, QStringLiteral("Open a song"), QStringLiteral("—")},
+        {"detecting", QStringLiteral("/a.wav"), std::nullopt, 0, QStringLiteral("Detecting…"),
+         QStringLiteral("—")},
+        {"shifted", QStringLiteral("/a.wav"), eMinor, 2, QStringLiteral("E minor"),
+         QStringLiteral("F♯ minor")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controls f;
+        f.model.setOpenedURL(c.openedURL);
+        f.model.setKeyEstimate(c.estimate);
+        f.model.setSemitones(c.semitones);
+        EXPECT_EQ(f.controls.readout()->value(QStringLiteral("Original key")), c.original);
+        EXPECT_EQ(f.controls.readout()->value(QStringLiteral("Practice key")), c.practice);
+    }
+}

@@ -1,0 +1,172 @@
+#include "engine/PlaybackMeters.h"
+#include "ui/AccessibleValue.h"
+#include "ui/AppCommand.h"
+#include "ui/HelpText.h"
+#include "ui/LevelMeter.h"
+#include "ui/MeterPair.h"
+#include "ui/RoundButtons.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+#include "ui/TimeReadout.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+
+TEST(LevelMeter, BarAndAnnouncementOnTheDecibelScale) {
+    const struct {
+        double value;
+        double fill;
+        QString announced;
+    } cases[] = {
+        {1.0, 1.0, QStringLiteral("0 dBFS")},          {0.5, 0.8997, QStringLiteral("-6 dBFS")},
+        {0.001, 0.0, QStringLiteral("-60 dBFS")},      {0.0, 0.0, QStringLiteral("Silent")},
+        {2.0, 1.0, QStringLiteral("6 dBFS")},          {-0.5, 0.0, QStringLiteral("Silent")},
+        {std::nan(""), 0.0, QStringLiteral("Silent")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_NEAR(LevelMeter::fillFraction(c.value), c.fill, 0.0001);
+        EXPECT_EQ(LevelMeter::accessibleValueText(c.value), c.announced);
+    }
+}
+
+TEST(LevelMeter, IsOneNamedElementPerChannel) {
+    LevelMeter left(QStringLiteral("L"));
+    LevelMeter other(QStringLiteral("X"));
+    EXPECT_EQ(left.accessibleName(), QStringLiteral("Left song output"));
+    EXPECT_EQ(other.accessibleName(), QStringLiteral("Right song output"));
+    left.setValue(0.5);
+    EXPECT_EQ(AccessibleValue::of(&left), QStringLiteral("-6 dBFS"));
+}
+
+TEST(MeterPair, FollowsTheShownLevels) {
+    PlaybackMeters meters;
+    MeterPair pair(meters);
+    meters.setLeft(0.25);
+    meters.setRight(1.0);
+    EXPECT_EQ(pair.left()->value(), 0.25);
+    EXPECT_EQ(pair.right()->value(), 1.0);
+    EXPECT_EQ(AccessibleValue::of(pair.right()), QStringLiteral("0 dBFS"));
+}
+
+TEST(LevelMeter, ColourDependsOnThePositionOnTheScale) {
+    LevelMeter meter(QStringLiteral("L"));
+    meter.resize(24 + 200, 16);
+    meter.setValue(1.0);
+    QImage image(meter.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    meter.render(&image, {}, {}, QWidget::DrawChildren);
+    const QColor nearStart = image.pixelColor(24 + 20, 8);
+    const QColor nearEnd = image.pixelColor(24 + 198, 8);
+    EXPECT_EQ(nearStart, Theme::green());
+    EXPECT_GT(nearEnd.red(), 200);
+    EXPECT_LT(nearEnd.green(), 120) << "red at 0 dBFS";
+}
+
+TEST(TimeReadout, ShowsTheTimeWithHundredthsAndTheLength) {
+    TimeReadout readout;
+    readout.setTime(65.25, 200);
+    EXPECT_EQ(readout.timeText(), QStringLiteral("1:05.25"));
+    EXPECT_EQ(readout.durationText(), QStringLiteral("/ 3:20"));
+    EXPECT_EQ(readout.accessibleName(), QStringLiteral("1:05.25 / 3:20"));
+}
+
+TEST(TransportButton, DisabledDrawsTheFadedCircleInAFadedView) {
+    TransportButton button{QString()};
+    button.resize(44, 44);
+    button.setEnabled(false);
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    button.render(&image, {}, {}, QWidget::DrawChildren);
+    // A point inside the circle, away from its border: the accent at 0.35 inside a view at 0.6.
+    const QColor drawn = image.pixelColor(22, 8);
+    const double strength = 0.35 * 0.6;
+    EXPECT_NEAR(drawn.red(), Theme::accent().red() * strength, 3);
+    EXPECT_NEAR(drawn.blue(), Theme::accent().blue() * strength, 3);
+}
+
+TEST(RoundButtons, OnlyTheCircleTakesClicks) {
+    RoundIconButton button(QStringLiteral("backward.end.fill"));
+    button.resize(32, 32);
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(clicks, 0) << "a corner outside the circle";
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(16, 16));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Symbols, EverySymbolOfTheWindowCanBeDrawn) {
+    const QStringList used = {
+        "arrow.down.circle",
+        "arrow.left.and.right",
+        "arrow.up.left.and.arrow.down.right",
+        "backward.end.fill",
+        "clock.arrow.circlepath",
+        "film",
+        "film.stack",
+        "folder",
+        "line.3.horizontal",
+        "metronome",
+        "minus.magnifyingglass",
+        "music.note",
+        "pause.fill",
+        "play.fill",
+        "play.rectangle",
+        "plus.magnifyingglass",
+        "repeat",
+        "slider.horizontal.3",
+        "speaker.slash.fill",
+        "speaker.wave.2.fill",
+        "square.and.arrow.up",
+        "stop.fill",
+        "tuningfork",
+        "xmark",
+    };
+    for (const QString& symbol : used) {
+        SCOPED_TRACE(symbol.toStdString());
+        EXPECT_TRUE(Symbols::names().contains(symbol));
+        const QImage drawn = Symbols::pixmap(symbol, 24, Qt::white).toImage();
+        ASSERT_FALSE(drawn.isNull());
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                inked += qAlpha(drawn.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 10);
+    }
+    EXPECT_TRUE(Symbols::pixmap(QStringLiteral("no.such.symbol"), 24, Qt::white).isNull());
+}
+
+TEST(AppCommand, RawValuesRoundTripAndNothingElseIsACommand) {
+    for (const AppCommand::Value value :
+         {AppCommand::openSong, AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::playPause,
+          AppCommand::returnToStart, AppCommand::toggleLoop, AppCommand::zoomIn, AppCommand::zoomOut,
+          AppCommand::zoomFit}) {
+        const AppCommand command(value);
+        EXPECT_EQ(AppCommand::from(command.rawValue()), command);
+    }
+    EXPECT_EQ(AppCommand(AppCommand::zoomFit).rawValue(), QStringLiteral("zoomFit"));
+    for (const char* text : {"ZoomFit", "zoomfit", "", "zoom Fit"})
+        EXPECT_FALSE(AppCommand::from(QLatin1String(text))) << text;
+}
+
+TEST(AppCommand, SendPostsTheRawValue) {
+    QStringList received;
+    const auto connection = QObject::connect(&AppCommand::notification(), &AppCommandNotification::posted,
+                                             [&](const QString& object) { received.append(object); });
+    AppCommand(AppCommand::zoomIn).send();
+    QObject::disconnect(connection);
+    EXPECT_EQ(received, QStringList{QStringLiteral("zoomIn")});
+}
+
+TEST(HelpText, NamesTheShortcutAfterTwoSpaces) {
+    EXPECT_EQ(helpText(QStringLiteral("Zoom out"), AppCommand(AppCommand::zoomOut).shortcut()),
+              QStringLiteral("Zoom out  (Ctrl+-)"));
+    EXPECT_EQ(helpText(QStringLiteral("Back to the start"), AppCommand(AppCommand::returnToStart).shortcut()),
+              QStringLiteral("Back to the start  (Ctrl+Left)"));
+}
