@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=offscreen
 export LORVANE_AUDIO_OUTPUT=null
 names=("$@")
 if ((${#names[@]} == 0)); then
-  names=(load playback sync export startup)
+  names=(load playback sync export startup waveform)
 fi
 for name in "${names[@]}"; do
   "$build_dir/bin/bench_$name"

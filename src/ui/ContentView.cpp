@@ -7,6 +7,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/PracticeControls.h"
 #include "ui/SongBar.h"
+#include "ui/SongWaveform.h"
 #include "ui/SpacebarMonitor.h"
 #include "ui/StartScreen.h"
 #include "ui/TargetBPMField.h"
@@ -175,7 +176,8 @@ void ContentView::showRegion() {
 void ContentView::makeSongEditor() {
     m_songBar = new SongBar(m_model);
     m_practiceControls = new PracticeControls(m_model);
-    m_editor = new EditorView(new VideoPanelPlaceholder, m_practiceControls, new WaveformEditorPlaceholder);
+    m_editor = new EditorView(new VideoPanelPlaceholder, m_practiceControls,
+                              new SongWaveform(m_model, [this] { m_model.playFromLoop(); }, m_waveformView));
     m_songEditor = new QWidget;
     auto* column = new QVBoxLayout(m_songEditor);
     column->setContentsMargins(0, 0, 0, 0);

@@ -16,15 +16,3 @@ void VideoPanelPlaceholder::paintEvent(QPaintEvent*) {
     painter.setPen(Theme::secondaryText());
     painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Audio only"));
 }
-
-WaveformEditorPlaceholder::WaveformEditorPlaceholder(QWidget* parent) : QWidget(parent) { setFixedHeight(170); }
-
-void WaveformEditorPlaceholder::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF well(0, 0, width(), 150);
-    QPainterPath path;
-    path.addRoundedRect(well, 10, 10);
-    painter.fillPath(path, Theme::well());
-    painter.fillRect(QRectF(0, 75, width(), 1), QColor(255, 255, 255, 15));
-}

@@ -1,0 +1,19 @@
+#include "ui/WaveformSlider.h"
+
+#include "ui/WaveformAccessibility.h"
+
+#include <QAccessible>
+
+WaveformSlider::WaveformSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    WaveformAccessibility::install();
+}
+
+void WaveformSlider::setValueText(const QString& text) {
+    if (text == m_valueText)
+        return;
+    m_valueText = text;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value());
+        QAccessible::updateAccessibility(&event);
+    }
+}
