@@ -1,5 +1,6 @@
 #include "media/VideoSync.h"
 
+#include "media/PictureZoom.h"
 #include "platform/NumberText.h"
 #include "platform/VideoPlayer.h"
 
@@ -57,6 +58,10 @@ void VideoSync::setZoom(const std::optional<QRectF>& zoom) {
     m_zoom = zoom;
     Q_EMIT zoomChanged();
 }
+
+bool VideoSync::canZoomIn() const { return PictureZoom::canZoomIn(m_zoom); }
+
+void VideoSync::zoomBy(double factor) { setZoom(PictureZoom::zoomBy(m_zoom, factor)); }
 
 void VideoSync::setHasVideo(bool hasVideo) {
     if (m_hasVideo == hasVideo)

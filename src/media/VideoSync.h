@@ -57,6 +57,10 @@ public:
     // height from its bottom edge. Absent shows the whole picture. Cleared by every load.
     const std::optional<QRectF>& zoom() const { return m_zoom; }
     void setZoom(const std::optional<QRectF>& zoom);
+    // Whether a step in would still show less of the picture.
+    bool canZoomIn() const;
+    // Divides the visible size by `factor` about the middle of what is shown now.
+    void zoomBy(double factor);
 
     HeardSound* model() const { return m_model; }
     // The player the video panel shows; null with a test player.

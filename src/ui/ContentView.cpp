@@ -2,7 +2,6 @@
 
 #include "media/MediaKind.h"
 #include "ui/Divider.h"
-#include "ui/EditorPlaceholders.h"
 #include "ui/EditorView.h"
 #include "ui/FileDialogs.h"
 #include "ui/PracticeControls.h"
@@ -13,6 +12,8 @@
 #include "ui/TargetBPMField.h"
 #include "ui/TempoControls.h"
 #include "ui/Theme.h"
+#include "ui/TimingTest.h"
+#include "ui/VideoPanel.h"
 #include "ui/WindowHeader.h"
 
 #include <QApplication>
@@ -176,7 +177,10 @@ void ContentView::showRegion() {
 void ContentView::makeSongEditor() {
     m_songBar = new SongBar(m_model);
     m_practiceControls = new PracticeControls(m_model);
-    m_editor = new EditorView(new VideoPanelPlaceholder, m_practiceControls,
+    auto* videoPanel = new VideoPanel(m_model.video(), [this] { togglePlayback(); });
+    videoPanel->setBusy(m_model.busy());
+    connect(&m_model, &TempoModel::busyChanged, videoPanel, [this, videoPanel] { videoPanel->setBusy(m_model.busy()); });
+    m_editor = new EditorView(videoPanel, m_practiceControls,
                               new SongWaveform(m_model, [this] { m_model.playFromLoop(); }, m_waveformView));
     m_songEditor = new QWidget;
     auto* column = new QVBoxLayout(m_songEditor);
@@ -194,6 +198,8 @@ void ContentView::showEvent(QShowEvent* event) {
 }
 
 void ContentView::runStartUpSteps() {
+    if (!m_timingTestStarted)
+        m_timingTestStarted = TimingTest::startIfAsked(m_model, this);
     if (m_practiceControls)
         m_practiceControls->tempo()->targetField()->clearFocus();
     // Once the window is up, no control holds the keyboard, so the space bar plays.

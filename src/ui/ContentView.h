@@ -92,6 +92,7 @@ private:
     SessionCapture m_sessions;
     bool m_showYouTube = false;
     bool m_dropTargeted = false;
+    bool m_timingTestStarted = false;
     QTimer m_sessionSaver;
     SpacebarMonitor* m_spacebarMonitor = nullptr;
 

@@ -103,6 +103,22 @@ bool startIfAsked(QMainWindow& window, const QString& songPath) {
     });
     tour->photographWindow(QStringLiteral("controls"));
     tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("controls-column"));
+    tour->then([content] {
+        content->practiceControls()->setAdvancedTempo(false);
+        content->practiceControls()->setAdvancedPitch(false);
+    });
+
+    // The waveform zoomed in on a selected passage, both markers and the playhead in view, and the
+    // picture zoomed into a box.
+    tour->then([content] {
+        TempoModel& model = content->model();
+        model.setPassage(model.duration() * 0.40, model.duration() * 0.46);
+        model.setPlayhead(model.duration() * 0.44);
+        const double zoom = 8;
+        content->waveformView().set(zoom, (0.43 - 0.5 / zoom) / (1 - 1 / zoom));
+        model.video().setZoom(QRectF(0.30, 0.35, 0.40, 0.40));
+    });
+    tour->photographWindow(QStringLiteral("zoomed"));
     return true;
 }
 
