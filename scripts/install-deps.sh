@@ -14,8 +14,9 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # programs run as child processes
   ffmpeg yt-dlp curl
-  # tests: GoogleTest, a display for widget tests, a font to render text
-  libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core python3
+  # tests: GoogleTest, a display for widget tests, a font to render text, the web view tests'
+  # HTTPS certificate
+  libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core python3 openssl
   # benchmarks and desktop integration checks
   rubberband-cli desktop-file-utils appstream
 )

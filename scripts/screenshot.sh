@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Photographs the Lorvane window headless into PNG files: the start screen with recent songs, the
 # editor with FILE loaded (a generated 20-second test video when FILE is not given) and the practice
-# controls with both groups open, each at 1200 × 900 and 980 × 700.
+# controls with both groups open and the download sheet over the editor showing a local stand-in for
+# the video site, each at 1200 × 900 and 980 × 700.
 # Usage: scripts/screenshot.sh [FILE]; the pictures go to $LORVANE_SCREENSHOTS_DIR, by default
 # screenshots/ in the build folder. Nothing outside a temporary home is read or written.
 set -euo pipefail
@@ -16,7 +17,8 @@ else
 fi
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+site_pid=
+trap 'if [[ -n $site_pid ]]; then kill "$site_pid"; fi; rm -rf "$home"' EXIT
 export HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
 export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p "$XDG_DATA_HOME/Lorvane" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$home/Music"
@@ -57,6 +59,24 @@ settings() { # source target semitones cents loop
   entry "Donna Lee" "Donna Lee.wav" "-20 days" "$(settings 240 160 0 0 true)"
   echo "]"
 } >"$XDG_DATA_HOME/Lorvane/recent.json"
+
+# The download sheet's web view shows the stand-in site of the web view tests, and nothing else:
+# every host name leads to it.
+python3 "$root/tests/ui/fake-video-site.py" "$root/tests/ui/fake-site" "$home/site" >"$home/site-port" &
+site_pid=$!
+for _ in $(seq 300); do [[ -s "$home/site-port" ]] && break; sleep 0.1; done
+mkdir -p "$XDG_CONFIG_HOME/Lorvane" "$home/Downloads"
+cat >"$XDG_CONFIG_HOME/Lorvane/Lorvane.conf" <<EOF
+[General]
+LorvaneDownloadFolderPath=$home/Downloads
+
+[site]
+mainDomain=example.test
+shortDomain=short.test
+webHost=www.example.test
+EOF
+export QTWEBENGINE_CHROMIUM_FLAGS="--host-resolver-rules=\"MAP * 127.0.0.1:$(head -1 "$home/site-port")\" \
+--ignore-certificate-errors --disable-background-networking --disable-component-update --no-first-run"
 
 mkdir -p "$out_dir"
 export QT_QPA_PLATFORM=offscreen LORVANE_AUDIO_OUTPUT=null LORVANE_RESOURCES=$build_dir/bin/resources

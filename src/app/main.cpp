@@ -3,6 +3,7 @@
 #include "ui/QuitSignals.h"
 #include "ui/ScreenshotTour.h"
 #include "ui/StartupProbe.h"
+#include "ui/WebEngineEnvironment.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -11,6 +12,7 @@
 
 // lorvane [FILE]: opens the practice window, with FILE loaded when given.
 int main(int argc, char* argv[]) {
+    WebEngineEnvironment::prepare();
     QApplication app(argc, argv);
     // QApplication adopts the user's locale for everything; number texts stay C-formatted.
     std::setlocale(LC_NUMERIC, "C");

@@ -2,6 +2,7 @@
 
 #include "media/MediaKind.h"
 #include "ui/Divider.h"
+#include "ui/DownloadFolderDialog.h"
 #include "ui/EditorView.h"
 #include "ui/FileDialogs.h"
 #include "ui/PracticeControls.h"
@@ -43,6 +44,7 @@ ContentView::ContentView(RecentSessions& recent, QWidget* parent)
     setMinimumSize(minimumWidth, minimumHeight);
     setAcceptDrops(true);
     m_model.setFilePanels(FileDialogs::panels(this));
+    DownloadsAccess::setFolderChooser(DownloadFolderDialog::chooser(this));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

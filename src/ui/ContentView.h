@@ -6,6 +6,7 @@
 #include "sessions/RecentSessions.h"
 #include "sessions/SessionCapture.h"
 #include "ui/AppCommand.h"
+#include "ui/DownloadSheetPresenter.h"
 #include "ui/WaveformViewport.h"
 
 #include <QTimer>
@@ -42,6 +43,7 @@ public:
     VideoDownloadModel& downloader() { return m_downloader; }
     WaveformViewport& waveformView() { return m_waveformView; }
     RecentSessions& recent() { return m_recent; }
+    DownloadSheetPresenter& downloadSheet() { return m_downloadSheet; }
 
     // The download sheet is asked for.
     bool showYouTube() const { return m_showYouTube; }
@@ -90,6 +92,8 @@ private:
     WaveformViewport m_waveformView;
     RecentSessions& m_recent;
     SessionCapture m_sessions;
+    // Declared after the models its sheet refers to, so that it is destroyed before them.
+    DownloadSheetPresenter m_downloadSheet{*this};
     bool m_showYouTube = false;
     bool m_dropTargeted = false;
     bool m_timingTestStarted = false;

@@ -1,12 +1,15 @@
 #include "ui/ScreenshotTour.h"
 
+#include "downloads/VideoSite.h"
 #include "ui/ContentView.h"
 #include "ui/LorvaneApp.h"
 #include "ui/PracticeControls.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTimer>
 #include <QUrl>
 
@@ -14,6 +17,34 @@
 #include <functional>
 
 namespace {
+
+// The widget with the sheets shown over it, which grab() leaves out as windows of their own: each
+// is drawn in the middle of the widget, where it opens, with a hairline border.
+QPixmap withSheets(QWidget& widget) {
+    QPixmap picture = widget.grab();
+    QPainter painter(&picture);
+    for (QDialog* sheet : widget.findChildren<QDialog*>()) {
+        if (!sheet->isVisible())
+            continue;
+        const QRect frame(
+            QPoint((widget.width() - sheet->width()) / 2, (widget.height() - sheet->height()) / 2),
+            sheet->size());
+        painter.drawPixmap(frame.topLeft(), sheet->grab());
+        painter.setPen(QColor(255, 255, 255, 40));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    }
+    return picture;
+}
+
+// The sheet's web page is in once it has a title of its own (until then the title is its address).
+bool showsItsPage(const QDialog* sheet) {
+    for (const QWidget* child : sheet ? sheet->findChildren<QWidget*>() : QList<QWidget*>())
+        if (QLatin1String(child->metaObject()->className()) == QLatin1String("QWebEngineView")) {
+            const QString title = child->property("title").toString();
+            return !title.isEmpty() && !title.contains(QLatin1String("://"));
+        }
+    return false;
+}
 
 // Each step runs on a tick of its own once it is ready, so layouts settle between steps.
 class Tour : public QObject {
@@ -44,7 +75,7 @@ public:
     void photograph(std::function<QWidget*()> widget, const QString& name) {
         then([this, widget = std::move(widget), name] {
             const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
-            widget()->grab().save(path);
+            withSheets(*widget()).save(path);
             std::printf("%s\n", qPrintable(path));
             std::fflush(stdout);
         });
@@ -119,6 +150,18 @@ bool startIfAsked(QMainWindow& window, const QString& songPath) {
         model.video().setZoom(QRectF(0.30, 0.35, 0.40, 0.40));
     });
     tour->photographWindow(QStringLiteral("zoomed"));
+
+    // The download sheet over the editor, with a search made and a video picked.
+    tour->then([content] {
+        DownloadSheetState& sheet = content->downloadSheet().state();
+        sheet.setSearchText(QStringLiteral("autumn leaves lesson"));
+        sheet.setSubmittedSearch(sheet.searchText());
+        sheet.setSelectedYouTubeVideo(
+            QStringLiteral("https://%1/watch?v=LeSsOn_0001").arg(VideoSite::current().webHost));
+        content->setShowYouTube(true);
+    });
+    tour->when([content] { return showsItsPage(content->downloadSheet().sheet()); });
+    tour->photographWindow(QStringLiteral("sheet"));
     return true;
 }
 

@@ -1,0 +1,165 @@
+#include "FakeVideoSite.h"
+#include "PageScripts.h"
+
+#include "ui/SearchViewCoordinator.h"
+#include "ui/YouTubeSearchView.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using PageScripts::evaluate;
+using PageScripts::waitUntil;
+
+namespace {
+
+constexpr int generousMilliseconds = 60'000;
+
+QString watchLink(const QString& id) {
+    return FakeVideoSite::address(QStringLiteral("/watch?v=") + id);
+}
+
+// A search view on screen showing a page of the fake site, with every picked link recorded.
+struct ShownSearchView {
+    explicit ShownSearchView(const QString& query = QString())
+        : view(query, 0), picked(&view, &YouTubeSearchView::selectedVideoChanged),
+          loadsStarted(view.webView(), &QWebEngineView::loadStarted),
+          loadsFinished(view.webView(), &QWebEngineView::loadFinished) {
+        view.resize(900, 600);
+        view.show();
+        waitForLoads(1);
+    }
+
+    QWebEnginePage& page() { return *view.webView()->page(); }
+    QStringList pickedLinks() const {
+        QStringList links;
+        for (const QList<QVariant>& signal : picked)
+            links << signal.at(0).toString();
+        return links;
+    }
+    void waitForLoads(int count) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loadsFinished.count() >= count; }, generousMilliseconds))
+            << "the page did not load";
+        ASSERT_TRUE(loadsFinished.last().at(0).toBool()) << view.webView()->url().toString().toStdString();
+    }
+    // Waits until the latest pick is `link`.
+    bool waitForPick(const QString& link) {
+        return QTest::qWaitFor([&] { return !picked.isEmpty() && picked.last().at(0).toString() == link; },
+                               generousMilliseconds);
+    }
+    void click(const char* element) {
+        evaluate(page(), QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(element)));
+    }
+
+    YouTubeSearchView view;
+    QSignalSpy picked;
+    QSignalSpy loadsStarted;
+    QSignalSpy loadsFinished;
+};
+
+} // namespace
+
+TEST(YouTubeSearchView, ClickedLinksPickOnlyVideosOfTheSite) {
+    ShownSearchView f;
+    EXPECT_EQ(f.view.webView()->url().toString(), FakeVideoSite::address(QStringLiteral("/")));
+    const QString sentinel = watchLink(QStringLiteral("SENTINEL_01"));
+    const struct {
+        const char* element;
+        const char* picks;
+    } cases[] = {
+        // The page stops every link from opening: only the page script sees these clicks.
+        {"watchWithExtras", "https://www.example.test/watch?v=dQw4w9WgXcQ"},
+        {"watchWithExtrasTitle", "https://www.example.test/watch?v=dQw4w9WgXcQ"},
+        {"shortWithTracking", "https://www.example.test/watch?v=aBcDeFgHiJk"},
+        {"shorts", "https://www.example.test/watch?v=Sh0rts_Id-1"},
+        {"subdomain", "https://www.example.test/watch?v=XyZ_123-abc"},
+        {"channel", nullptr},
+        {"search", nullptr},
+        {"playlist", nullptr},
+        {"tenCharacters", nullptr},
+        {"twelveCharacters", nullptr},
+        {"badCharacter", nullptr},
+        {"lookAlike", nullptr},
+        {"suffixedHost", nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.element);
+        f.picked.clear();
+        f.click(test.element);
+        // Messages arrive in order: once the sentinel's pick is in, so is any pick of the case.
+        f.click("sentinel");
+        ASSERT_TRUE(f.waitForPick(sentinel));
+        QStringList expected;
+        if (test.picks)
+            expected << QString::fromUtf8(test.picks);
+        EXPECT_EQ(f.pickedLinks(), expected << sentinel);
+    }
+}
+
+TEST(YouTubeSearchView, AddressChangesInThePagePickTheirVideo) {
+    ShownSearchView f;
+    const struct {
+        const char* script;
+        const char* picks;
+    } steps[] = {
+        {"history.pushState({}, '', '/watch?v=PuShStAtE01')", "PuShStAtE01"},
+        {"history.replaceState({}, '', '/shorts/RePlAcE_002')", "RePlAcE_002"},
+        {"history.pushState({}, '', '/watch?v=PuShStAtE03')", "PuShStAtE03"},
+        // Back and forward report the address they return to.
+        {"history.back()", "RePlAcE_002"},
+        // Opening a watch page the ordinary way.
+        {"location.href = '/watch?v=NaViGaTe_04'", "NaViGaTe_04"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.script);
+        evaluate(f.page(), QString::fromUtf8(step.script));
+        EXPECT_TRUE(f.waitForPick(watchLink(QString::fromUtf8(step.picks))));
+    }
+}
+
+TEST(YouTubeSearchView, LoadsTheSearchOnlyWhenItChanges) {
+    ShownSearchView f;
+    EXPECT_EQ(f.view.coordinator().lastURL(), FakeVideoSite::address(QStringLiteral("/")));
+
+    f.view.setQuery(QStringLiteral("  rock & roll\n"));
+    f.waitForLoads(2);
+    EXPECT_EQ(f.view.webView()->url().path(), QStringLiteral("/results"));
+    EXPECT_EQ(evaluate(f.page(), QStringLiteral("new URLSearchParams(location.search).get('search_query')")),
+              QStringLiteral("rock & roll"));
+
+    // The same search, however it is padded, leaves the page alone; only the next one loads.
+    f.loadsStarted.clear();
+    f.view.setQuery(QStringLiteral("rock & roll"));
+    f.view.setQuery(QStringLiteral("C++"));
+    f.waitForLoads(3);
+    EXPECT_EQ(f.loadsStarted.count(), 1);
+    EXPECT_EQ(evaluate(f.page(), QStringLiteral("new URLSearchParams(location.search).get('search_query')")),
+              QStringLiteral("C++"));
+
+    f.view.setQuery(QStringLiteral(" "));
+    f.waitForLoads(4);
+    EXPECT_EQ(f.view.webView()->url().toString(), FakeVideoSite::address(QStringLiteral("/")));
+}
+
+TEST(YouTubeSearchView, RaisingThePauseCounterPausesThePage) {
+    const struct {
+        const char* query;
+        const char* paused;
+    } pages[] = {
+        // The home page has the site's player object, the results page only a plain video.
+        {"", "player.paused && window.ytplayer.pausedByPlayer"},
+        {"lesson", "player.paused"},
+    };
+    for (const auto& test : pages) {
+        SCOPED_TRACE(test.query);
+        ShownSearchView f(QString::fromUtf8(test.query));
+        ASSERT_TRUE(waitUntil(f.page(), QStringLiteral("!player.paused && player.currentTime > 0")))
+            << "the page's video does not play";
+        f.view.setPauseRequestID(1);
+        EXPECT_EQ(f.view.coordinator().lastPauseRequestID(), 1);
+        EXPECT_TRUE(waitUntil(f.page(), QString::fromUtf8(test.paused)));
+    }
+}
