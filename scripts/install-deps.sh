@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core python3 openssl
   # benchmarks and desktop integration checks
   rubberband-cli desktop-file-utils appstream
+  # the icons and logo rendered from SVG; the Debian package (CPack reads the binaries with these)
+  librsvg2-bin dpkg-dev file
 )
 
 missing=()

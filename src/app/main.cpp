@@ -1,3 +1,4 @@
+#include "app/LaunchArguments.h"
 #include "ui/ContentView.h"
 #include "ui/LorvaneApp.h"
 #include "ui/QuitSignals.h"
@@ -19,8 +20,7 @@ int main(int argc, char* argv[]) {
     LorvaneApp::configure(app);
     QuitSignals quitSignals;
 
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString song = arguments.size() > 1 ? arguments[1] : QString();
+    const QString song = LaunchArguments::songToOpen(QCoreApplication::arguments());
 
     auto window = LorvaneApp::createMainWindow();
     StartupProbe::watch(*window);

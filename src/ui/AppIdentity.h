@@ -6,6 +6,8 @@
 namespace AppIdentity {
 
 inline const QString name = QStringLiteral("Lorvane");
-inline const QString version = QStringLiteral("1.0");
+inline const QString version = QStringLiteral(LORVANE_VERSION);
+// Names the desktop entry, the AppStream description and the icon.
+inline const QString appId = QStringLiteral("app.lorvane.Lorvane");
 
 } // namespace AppIdentity

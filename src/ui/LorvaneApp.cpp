@@ -6,13 +6,16 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMenuBar>
 
 void LorvaneApp::configure(QApplication& application) {
     QCoreApplication::setOrganizationName(AppIdentity::name);
     QCoreApplication::setApplicationName(AppIdentity::name);
     QCoreApplication::setApplicationVersion(AppIdentity::version);
-    QGuiApplication::setDesktopFileName(QStringLiteral("lorvane"));
+    // Lets desktops match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(AppIdentity::appId);
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(AppIdentity::appId, QIcon(QStringLiteral(":/app/icon.svg"))));
     Theme::apply(application);
 }
 
