@@ -15,8 +15,10 @@ std::optional<QString> openable(const QString& path) {
     if (!QDir().mkpath(folder))
         return std::nullopt;
     const QString copy = folder + QLatin1Char('/') + file.fileName();
-    if (!QFile::copy(path, copy))
+    if (!QFile::copy(path, copy)) {
+        QDir().rmdir(folder);
         return std::nullopt;
+    }
     return copy;
 }
 

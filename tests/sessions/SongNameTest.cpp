@@ -34,5 +34,15 @@ TEST(SongName, AnUnreadableFileIsCopiedOrRefused) {
         // Nobody else can read it either, so no copy can be made.
         EXPECT_FALSE(copy);
     }
-    EXPECT_FALSE(SongName::openable(TestEnvironment::home() + "/missing.mp4"));
+}
+
+TEST(SongName, AFileThatCannotBeCopiedLeavesNoTemporaryFolder) {
+    const QString temporary = TestEnvironment::home() + "/tmp";
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.toLocal8Bit());
+    const auto copy = SongName::openable(TestEnvironment::home() + "/missing.mp4");
+    qputenv("TMPDIR", previous);
+    EXPECT_FALSE(copy);
+    EXPECT_TRUE(QDir(temporary).isEmpty());
 }

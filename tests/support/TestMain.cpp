@@ -14,13 +14,17 @@ using Application = QCoreApplication;
 
 int main(int argc, char* argv[]) {
     TestEnvironment::isolate();
-    Application app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    Application::setOrganizationName(QStringLiteral("Lorvane"));
-    Application::setApplicationName(QStringLiteral("Lorvane"));
+    int result = 0;
+    {
+        Application app(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        Application::setOrganizationName(QStringLiteral("Lorvane"));
+        Application::setApplicationName(QStringLiteral("Lorvane"));
 
-    testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
+        testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    // Only after the application is gone: the web view's profile writes its cache until then.
     TestEnvironment::cleanUp();
     return result;
 }
