@@ -12,9 +12,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSettings>
 #include <QThread>
 
 #include <cmath>
+#include <string_view>
 
 // Reaches the model's internals where a test must stand in for the audio thread or a late handler.
 struct TempoModelGraphAccess {
@@ -89,10 +91,37 @@ struct ClockError {
 };
 
 ClockError clockErrorAtClicks(const NullAudioOutput::Recording& recording,
-                              const std::vector<ClickTiming::ClockSample>& samples, double rate, HostClock::Ticks from) {
+                              const std::vector<ClickTiming::ClockSample>& samples, double rate,
+                              HostClock::Ticks from) {
     const auto errors = ClickTiming::clockErrorsAtClicks(recording, samples, rate, from);
     return {errors.empty() ? 0 : *std::max_element(errors.begin(), errors.end()), errors.size()};
 }
+
+// Plays with the stretcher engine named as the setting "audio/stretcher" takes it ("finer" or
+// "faster") while it lives, then leaves the setting as it found it.
+class StretcherSetting {
+public:
+    explicit StretcherSetting(const char* engine) : m_previous(m_settings.value(key)) {
+        m_settings.setValue(key, QString::fromLatin1(engine));
+    }
+    ~StretcherSetting() {
+        if (m_previous.isValid())
+            m_settings.setValue(key, m_previous);
+        else
+            m_settings.remove(key);
+    }
+    StretcherSetting(const StretcherSetting&) = delete;
+    StretcherSetting& operator=(const StretcherSetting&) = delete;
+
+private:
+    static constexpr auto key = "audio/stretcher";
+    QSettings m_settings{QStringLiteral("Lorvane"), QStringLiteral("Lorvane")};
+    QVariant m_previous;
+};
+
+// How far the heard clock may be off a click. R2 smears a click over about 2 ms once the pitch is
+// shifted, and where a new rate is first heard is known to about 150 song frames.
+double tolerance(const char* engine) { return std::string_view(engine) == "finer" ? 0.002 : 0.004; }
 
 } // namespace
 
@@ -200,10 +229,15 @@ TEST(AudioDelay, IsReadOncePerDeviceAndCapped) {
 
 TEST(Transport, HeardClockMatchesWhatIsHeard) {
     struct Case {
+        const char* engine;
         double rate;
         double semitones;
     };
-    for (const Case& c : {Case{0.5, 0}, Case{1, 0}, Case{1.5, 0}, Case{0.5, 2}, Case{1, 2}, Case{1.5, 2}}) {
+    for (const Case& c :
+         {Case{"finer", 0.5, 0}, Case{"finer", 1, 0}, Case{"finer", 1.5, 0}, Case{"finer", 0.5, 2},
+          Case{"finer", 1, 2}, Case{"finer", 1.5, 2}, Case{"faster", 0.5, 0}, Case{"faster", 1, 0},
+          Case{"faster", 1.5, 0}, Case{"faster", 0.5, 2}, Case{"faster", 1, 2}, Case{"faster", 1.5, 2}}) {
+        const StretcherSetting stretcher(c.engine);
         Rig rig(clickTrack(), 12);
         rig.model.setTargetBPM(120 * c.rate);
         rig.model.setSemitones(c.semitones);
@@ -213,29 +247,34 @@ TEST(Transport, HeardClockMatchesWhatIsHeard) {
         const ClockError error = clockErrorAtClicks(rig.output->recording(), samples, c.rate,
                                                     HostClock::now() - HostClock::ticks(2.0));
         rig.model.stop();
-        EXPECT_GE(error.clicks, 4) << "rate " << c.rate;
-        EXPECT_LE(error.worst, 0.002) << "rate " << c.rate << ", " << c.semitones << " semitones";
+        EXPECT_GE(error.clicks, 4) << c.engine << ", rate " << c.rate;
+        EXPECT_LE(error.worst, tolerance(c.engine))
+            << c.engine << ", rate " << c.rate << ", " << c.semitones << " semitones";
     }
 }
 
 TEST(Transport, HeardClockFollowsARateChangeWhilePlaying) {
-    Rig rig(clickTrack(), 12);
-    rig.model.play();
-    ASSERT_TRUE(rig.model.playing());
-    HostClock::Ticks changedAt = 0;
-    const auto samples = ClickTiming::sampleHeardClock(rig.model, 4.0, [&](double elapsed) {
-        if (elapsed > 1.5 && changedAt == 0) {
-            rig.model.setTargetBPM(180);
-            rig.model.updateRate();
-            changedAt = HostClock::now();
-        }
-    });
-    const auto recording = rig.output->recording();
-    rig.model.stop();
-    // Before the change at rate 1, after it (once it is surely heard) at 1.5.
-    const ClockError after = clockErrorAtClicks(recording, samples, 1.5, changedAt + HostClock::ticks(0.3));
-    EXPECT_GE(after.clicks, 6);
-    EXPECT_LE(after.worst, 0.002);
+    for (const char* engine : {"finer", "faster"}) {
+        const StretcherSetting stretcher(engine);
+        Rig rig(clickTrack(), 12);
+        rig.model.play();
+        ASSERT_TRUE(rig.model.playing());
+        HostClock::Ticks changedAt = 0;
+        const auto samples = ClickTiming::sampleHeardClock(rig.model, 4.0, [&](double elapsed) {
+            if (elapsed > 1.5 && changedAt == 0) {
+                rig.model.setTargetBPM(180);
+                rig.model.updateRate();
+                changedAt = HostClock::now();
+            }
+        });
+        const auto recording = rig.output->recording();
+        rig.model.stop();
+        // Before the change at rate 1, after it (once it is surely heard) at 1.5.
+        const ClockError after =
+            clockErrorAtClicks(recording, samples, 1.5, changedAt + HostClock::ticks(0.3));
+        EXPECT_GE(after.clicks, 6) << engine;
+        EXPECT_LE(after.worst, tolerance(engine)) << engine;
+    }
 }
 
 TEST(Transport, HeardClockWrapsInsideTheLoop) {

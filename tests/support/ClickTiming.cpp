@@ -58,8 +58,16 @@ std::vector<qint64> clickOnsets(const NullAudioOutput::Recording& recording) {
 
 std::vector<double> clockErrorsAtClicks(const NullAudioOutput::Recording& recording,
                                         const std::vector<ClockSample>& samples, double rate, HostClock::Ticks from) {
+    // R2 plays a click stretched below about rate 0.7 as a few copies 2,048 output frames apart (a
+    // flam); the click is heard at its first copy, so onsets within half a click period of the one
+    // before are not clicks of their own.
+    const auto copiesSpan = static_cast<qint64>(clickPeriod / 2 / rate * recording.format.sampleRate);
     std::vector<double> errors;
+    qint64 previous = -copiesSpan;
     for (const qint64 frame : clickOnsets(recording)) {
+        if (frame - previous < copiesSpan)
+            continue;
+        previous = frame;
         const HostClock::Ticks heardAt = recording.heardAt(frame);
         if (heardAt < from)
             continue;
