@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include <cmath>
+#include <cstdio>
 
 std::optional<CliOptions> CliOptions::parse(const QStringList& arguments, const QStringList& valued,
                                             const QStringList& flags, QString& error) {
@@ -8,7 +9,8 @@ std::optional<CliOptions> CliOptions::parse(const QStringList& arguments, const 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (!argument.startsWith(QLatin1String("--")) || argument == QLatin1String("--")) {
-            options.m_positional += argument == QLatin1String("--") ? arguments.mid(i + 1) : QStringList{argument};
+            options.m_positional +=
+                argument == QLatin1String("--") ? arguments.mid(i + 1) : QStringList{argument};
             if (argument == QLatin1String("--"))
                 break;
             continue;
@@ -48,4 +50,9 @@ std::optional<double> CliOptions::number(const QString& name, QString& error) co
         return std::nullopt;
     }
     return number;
+}
+
+int failWith(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return 1;
 }

@@ -24,3 +24,6 @@ private:
     QStringList m_flags;
     QStringList m_positional;
 };
+
+// Prints a one-line message on stderr and gives the exit status of a failed command, 1.
+int failWith(const QString& message);

@@ -15,11 +15,6 @@ namespace {
 constexpr double lowestSampleRate = 8000;
 constexpr double highestSampleRate = 192000;
 
-int failWith(const QString& message) {
-    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-    return 1;
-}
-
 // What the command line asks of the practice sound, beyond the song's own estimate.
 struct ExportRequest {
     std::optional<double> sourceBPM;

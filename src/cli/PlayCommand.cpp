@@ -18,16 +18,13 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-void onInterrupt(int) { interrupted = true; }
+void onInterrupt(int) {
+    interrupted = true;
+}
 
 void say(const QString& line) {
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
-}
-
-int fail(const QString& message) {
-    std::fputs((message + QLatin1Char('\n')).toUtf8().constData(), stderr);
-    return 1;
 }
 
 struct PracticeSettings {
@@ -83,24 +80,27 @@ void applySettings(TempoModel& model, const PracticeSettings& settings) {
 
 int runPlayCommand(const QStringList& arguments) {
     QString error;
-    const auto options = CliOptions::parse(arguments,
-                                           {"target-bpm", "speed", "semitones", "cents", "loop", "start", "seconds"},
-                                           {"trace"}, error);
+    const auto options = CliOptions::parse(
+        arguments, {"target-bpm", "speed", "semitones", "cents", "loop", "start", "seconds"}, {"trace"},
+        error);
     const auto settings = options ? readSettings(*options, error) : std::nullopt;
     if (!settings || options->positional().size() != 1)
-        return fail(error.isEmpty() ? QStringLiteral("Usage: lorvane-cli play FILE [options]; see lorvane-cli --help.")
-                                    : error);
+        return failWith(
+            error.isEmpty()
+                ? QStringLiteral("Usage: lorvane-cli play FILE [options]; see lorvane-cli --help.")
+                : error);
 
     TempoModel model;
     if (!CliSong::load(model, options->positional().first()))
         return 1;
     applySettings(model, *settings);
     if (settings->loop && !model.loopEnabled())
-        return fail(QStringLiteral("The loop must lie inside the song (0 to %1 s).").arg(model.duration()));
+        return failWith(
+            QStringLiteral("The loop must lie inside the song (0 to %1 s).").arg(model.duration()));
 
     model.playFromLoop();
     if (!model.playing())
-        return fail(model.status());
+        return failWith(model.status());
     say(numberText("Playing %s at %.1f BPM (%.0f%%), %+.0f semitones, %+.1f cents. Ctrl+C stops.",
                    model.fileName().toUtf8().constData(), model.targetBPM(), *model.playbackRate() * 100,
                    model.semitones(), model.fineCents()));
@@ -137,7 +137,7 @@ int runPlayCommand(const QStringList& arguments) {
     model.stop();
     SyncProbe::write();
     if (playedToTheEnd && model.status().startsWith(QLatin1String("Playback failed: ")))
-        return fail(model.status());
+        return failWith(model.status());
     say(QStringLiteral("Stopped at ") + tempoTime(model.playhead(), true) + QLatin1Char('.'));
     return 0;
 }

@@ -1,5 +1,5 @@
-#include "support/Fixtures.h"
 #include "support/SyncRun.h"
+#include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,7 @@ namespace {
 const QString& testVideo() {
     static const QString path = [] {
         const QString file = TestEnvironment::home() + "/sync test.mp4";
-        Fixtures::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=24", "-f", "lavfi", "-i",
-                          "testsrc=size=320x240:rate=25:duration=24", "-shortest", "-c:v", "libx264", "-g", "25",
-                          "-c:a", "aac", file});
+        Fixtures::toneVideo(file, 24, "320x240");
         return file;
     }();
     return path;

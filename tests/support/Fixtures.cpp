@@ -31,15 +31,23 @@ void writeWav(const QString& path, AudioFormat format, qint64 frames, const Samp
 
 SampleFunction sine(double frequency, double sampleRate, float amplitude) {
     return [=](int, qint64 frame) {
-        return amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * frequency * frame / sampleRate));
+        return amplitude *
+               static_cast<float>(std::sin(2 * std::numbers::pi * frequency * frame / sampleRate));
     };
 }
 
 void ffmpeg(const QStringList& arguments) {
     QProcess process;
-    process.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
+    process.start(QStringLiteral("ffmpeg"),
+                  QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
     ASSERT_TRUE(process.waitForFinished(300000)) << "ffmpeg did not finish";
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+void toneVideo(const QString& path, int seconds, const QString& size) {
+    ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=330:duration=%1").arg(seconds), "-f", "lavfi",
+            "-i", QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds), "-shortest",
+            "-c:v", "libx264", "-g", "25", "-c:a", "aac", path});
 }
 
 } // namespace Fixtures

@@ -26,4 +26,8 @@ SampleFunction sine(double frequency, double sampleRate, float amplitude = 0.5f)
 // fails the current test when ffmpeg fails.
 void ffmpeg(const QStringList& arguments);
 
+// An H.264 and AAC video of a 330 Hz tone over ffmpeg's test pattern at 25 pictures a second,
+// whose sound and picture share the file's timeline, with a keyframe every second.
+void toneVideo(const QString& path, int seconds, const QString& size);
+
 } // namespace Fixtures

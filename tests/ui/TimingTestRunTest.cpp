@@ -12,9 +12,7 @@ namespace {
 const QString& testVideo() {
     static const QString path = [] {
         const QString file = TestEnvironment::home() + "/timing test.mp4";
-        Fixtures::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=6", "-f", "lavfi", "-i",
-                          "testsrc=size=160x120:rate=25:duration=6", "-shortest", "-c:v", "libx264", "-g", "25",
-                          "-c:a", "aac", file});
+        Fixtures::toneVideo(file, 6, "160x120");
         return file;
     }();
     return path;
@@ -60,7 +58,8 @@ TEST(TimingTest, CyclesMarkTheVideoLog) {
     QFile probe(probeLog);
     ASSERT_TRUE(probe.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(probe.readAll());
-    EXPECT_EQ(lines.count(QRegularExpression("^D ", QRegularExpression::MultilineOption)), 3) << "one delay per start";
+    EXPECT_EQ(lines.count(QRegularExpression("^D ", QRegularExpression::MultilineOption)), 3)
+        << "one delay per start";
     EXPECT_TRUE(lines.contains(QRegularExpression("^F ", QRegularExpression::MultilineOption)))
         << "the waveform reports the frames it draws";
 }
