@@ -26,7 +26,11 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::elide() {
-    const QString shown = fontMetrics().elidedText(m_fullText, m_mode, contentsRect().width());
+    // Texts from outside (a tool's error output, a file name) may hold line breaks; the label
+    // stays one line.
+    QString oneLine = m_fullText;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+    const QString shown = fontMetrics().elidedText(oneLine, m_mode, contentsRect().width());
     setText(shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    setToolTip(shown == oneLine ? QString() : m_fullText);
 }

@@ -1,6 +1,7 @@
 #include "engine/PlaybackMeters.h"
 #include "ui/AccessibleValue.h"
 #include "ui/AppCommand.h"
+#include "ui/ElidedLabel.h"
 #include "ui/HelpText.h"
 #include "ui/LevelMeter.h"
 #include "ui/MeterPair.h"
@@ -66,6 +67,23 @@ TEST(LevelMeter, ColourDependsOnThePositionOnTheScale) {
     EXPECT_EQ(nearStart, Theme::green());
     EXPECT_GT(nearEnd.red(), 200);
     EXPECT_LT(nearEnd.green(), 120) << "red at 0 dBFS";
+}
+
+TEST(ElidedLabel, ShowsOneLineAndTheWholeTextAsTooltipWhenShortened) {
+    ElidedLabel label(Qt::ElideRight);
+    label.show();
+    const QString text =
+        QStringLiteral("Couldn’t read its sound. [mov] moov atom not found\r\nsong.mp4: Invalid data\n");
+    label.setFullText(text);
+    label.resize(2000, 20);
+    EXPECT_EQ(label.text(),
+              QStringLiteral("Couldn’t read its sound. [mov] moov atom not found song.mp4: Invalid data "));
+    EXPECT_EQ(label.toolTip(), QString());
+    label.resize(80, 20);
+    EXPECT_FALSE(label.text().contains(QLatin1Char('\n')));
+    EXPECT_TRUE(label.text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(label.toolTip(), text);
+    EXPECT_EQ(label.fullText(), text);
 }
 
 TEST(TimeReadout, ShowsTheTimeWithHundredthsAndTheLength) {
