@@ -1,10 +1,10 @@
 #include "cli/CliSong.h"
 
+#include "cli/CliOptions.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace CliSong {
 
@@ -18,8 +18,10 @@ bool load(TempoModel& model, const QString& path) {
     if (model.busy())
         loop.exec();
     const bool failed = model.sourceURL().isEmpty() || model.duration() <= 0;
-    if (failed)
-        std::fprintf(stderr, "%s\n", model.status().toUtf8().constData());
+    if (failed) {
+        // ffmpeg's error output, part of the status, ends with a line break of its own.
+        failWith(model.status().trimmed());
+    }
     return !failed;
 }
 

@@ -77,6 +77,7 @@ TEST(Cli, AnalyzeFailurePrintsTheStatusText) {
     const CliRun missing = runCli({"analyze", TestEnvironment::home() + "/missing.mp4"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Could not open: "))) << missing.err;
+    EXPECT_FALSE(missing.err.endsWith(QStringLiteral("\n\n"))) << "ffmpeg's own line break is not doubled";
     EXPECT_TRUE(missing.out.isEmpty());
 }
 
@@ -85,7 +86,8 @@ TEST(Cli, PlayPractisesThroughTheOutput) {
     Fixtures::writeWav(song, {44100, 2}, 44100 * 10, Fixtures::sine(440, 44100));
     const QString heard = TestEnvironment::home() + "/heard.wav";
     qputenv("LORVANE_NULL_OUTPUT_WAV", QFile::encodeName(heard));
-    const CliRun run = runCli({"play", song, "--speed", "50", "--loop", "2,3", "--seconds", "1.2", "--trace"});
+    const CliRun run =
+        runCli({"play", song, "--speed", "50", "--loop", "2,3", "--seconds", "1.2", "--trace"});
     qunsetenv("LORVANE_NULL_OUTPUT_WAV");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -111,10 +113,10 @@ TEST(Cli, PlayPractisesThroughTheOutput) {
 TEST(Cli, PlayRejectsBadOptions) {
     const QString song = TestEnvironment::home() + "/any.wav";
     Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
-    for (const QStringList& arguments : {QStringList{"play", song, "--speed", "fast"},
-                                          QStringList{"play", song, "--loop", "3"},
-                                          QStringList{"play", song, "--target-bpm", "90", "--speed", "50"},
-                                          QStringList{"play", song, "--volume", "3"}, QStringList{"play"}}) {
+    for (const QStringList& arguments :
+         {QStringList{"play", song, "--speed", "fast"}, QStringList{"play", song, "--loop", "3"},
+          QStringList{"play", song, "--target-bpm", "90", "--speed", "50"},
+          QStringList{"play", song, "--volume", "3"}, QStringList{"play"}}) {
         const CliRun run = runCli(arguments);
         EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err;
