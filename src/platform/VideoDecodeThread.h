@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/VideoClock.h"
+#include "platform/VideoCodecs.h"
 #include "platform/VideoDecoder.h"
-#include "platform/VideoFrame.h"
 #include "platform/VideoFrameConverter.h"
 
 #include <QSize>
@@ -17,59 +16,19 @@
 #include <optional>
 #include <thread>
 
-// A range of item time played over and over; each pass is a lap.
-struct VideoLapRange {
-    double start = 0;
-    double end = 0;
-    bool operator==(const VideoLapRange&) const = default;
-};
-
-// What the decode thread is asked to have ready.
-struct VideoDecodePlan {
-    // Changes whenever the pictures must start afresh at `position`.
-    quint64 generation = 0;
-    // Empty: nothing to decode.
-    QString path;
-    double position = 0;
-    // Pictures at or after the end of the range belong to the next lap.
-    std::optional<VideoLapRange> laps;
-    // The lap on screen; the first pictures of the next lap are decoded ahead.
-    quint64 lap = 0;
-    // Where the item is now, so that pictures which are already late are not converted.
-    VideoClock clock;
-    // The view's size in pixels; empty for the picture's own size.
-    QSize frameSize;
-};
-
-// The picture to show at an item time and the time of the one after it.
-struct VideoFramePick {
-    // Null while no picture of the asked generation and lap is ready.
-    VideoFrame frame;
-    std::optional<double> nextTime;
-};
-
 // Decodes a video on its own thread into a small bounded queue of frames, following the plan its
-// owner sets. Every function here is called from the owner's thread.
-class VideoDecodeThread {
+// owner sets.
+class VideoDecodeThread final : public VideoDecoding {
 public:
-    // `announce` runs on the decode thread, under its lock, when there is news (pictures queued, a
-    // position found). It must only post to the owner's thread, which then calls acknowledgeNews().
     explicit VideoDecodeThread(std::function<void()> announce);
-    ~VideoDecodeThread();
+    ~VideoDecodeThread() override;
 
     VideoDecodeThread(const VideoDecodeThread&) = delete;
     VideoDecodeThread& operator=(const VideoDecodeThread&) = delete;
 
-    void setPlan(const VideoDecodePlan& plan);
-
-    // The picture of that generation and lap on screen at item `time`: the latest one at or
-    // before it, or the earliest while none is (a position before the first picture shows it).
-    // Pictures before it, of older laps and of other generations are let go.
-    VideoFramePick pick(quint64 generation, quint64 lap, double time);
-
-    // The newest generation whose position has been found: its first picture queued, or none to
-    // be had. Announcements resume after this call.
-    quint64 acknowledgeNews();
+    void setPlan(const VideoDecodePlan& plan) override;
+    VideoFramePick pick(quint64 generation, quint64 lap, double time) override;
+    quint64 acknowledgeNews() override;
 
 private:
     struct Reader;

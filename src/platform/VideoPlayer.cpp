@@ -1,6 +1,6 @@
 #include "platform/VideoPlayer.h"
 
-#include "platform/VideoDecodeThread.h"
+#include "platform/VideoCodecs.h"
 
 #include <QPointer>
 #include <QThread>
@@ -26,8 +26,6 @@ VideoPlayer::VideoPlayer(QObject* parent) : QObject(parent) {
     m_frameTimer.setSingleShot(true);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &VideoPlayer::refresh);
-    m_decoder = std::make_unique<VideoDecodeThread>(
-        [this] { QMetaObject::invokeMethod(this, &VideoPlayer::handleDecoderNews, Qt::QueuedConnection); });
 }
 
 VideoPlayer::~VideoPlayer() {
@@ -239,11 +237,18 @@ void VideoPlayer::publishPlan() {
     plan.lap = m_lap;
     plan.clock = m_clock;
     plan.frameSize = m_frameSize;
-    m_decoder->setPlan(plan);
+    if (!m_decoder && !plan.path.isEmpty()) {
+        if (const VideoCodecs* codecs = videoCodecs())
+            m_decoder = codecs->startDecoding([this] {
+                QMetaObject::invokeMethod(this, &VideoPlayer::handleDecoderNews, Qt::QueuedConnection);
+            });
+    }
+    if (m_decoder)
+        m_decoder->setPlan(plan);
 }
 
 VideoFramePick VideoPlayer::pickFrame(HostClock::Ticks now) {
-    if (!m_item)
+    if (!m_item || !m_decoder)
         return {};
     VideoFramePick pick = m_decoder->pick(m_generation, m_lap, m_clock.timeAt(now));
     if (!pick.frame.isNull())

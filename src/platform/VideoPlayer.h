@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-class VideoDecodeThread;
+class VideoDecoding;
 struct VideoFramePick;
 
 // Plays the picture of a video track and hands out the frame to paint: one item, or a looper
@@ -25,7 +25,6 @@ struct VideoFramePick;
 class VideoPlayer : public QObject, public VideoPlayback {
     Q_OBJECT
 public:
-
     explicit VideoPlayer(QObject* parent = nullptr);
     ~VideoPlayer() override;
 
@@ -122,5 +121,6 @@ private:
     std::optional<PendingSeek> m_pendingSeek;
     std::vector<SeekCompletion> m_unfinishedSeeks;
     QTimer m_frameTimer;
-    std::unique_ptr<VideoDecodeThread> m_decoder;
+    // Started with the first picture to decode, so that the decoding module loads only then.
+    std::unique_ptr<VideoDecoding> m_decoder;
 };

@@ -1,62 +1,16 @@
 #include "platform/VideoTrack.h"
 
-#include "platform/VideoDecoder.h"
-#include "platform/VideoFrameConverter.h"
-
-extern "C" {
-#include <libavutil/frame.h>
-}
+#include "platform/VideoCodecs.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-// A stream that gives no picture in this many packets is taken as undecodable.
-constexpr int kProbePacketBudget = 300;
-
-std::optional<VideoTrack> probe(const QString& path) {
-    auto decoder = VideoDecoder::open(path);
-    if (!decoder)
-        return std::nullopt;
-    const auto first = decoder->next(kProbePacketBudget);
-    if (!first)
-        return std::nullopt;
-    const AVFrame& picture = *first->frame;
-    const double sampleAspect = decoder->sampleAspect(picture);
-    const int rotation = decoder->rotation();
-    // A picture the converter cannot turn into RGB would never be shown: as good as no video.
-    VideoFrameConverter converter;
-    if (converter.convert(picture, first->time, sampleAspect, rotation, QSize(16, 16)).isNull())
-        return std::nullopt;
-
-    VideoTrack track;
-    track.path = path;
-    track.start = decoder->startTime().value_or(first->time);
-    track.end = std::max(track.start, decoder->endTime().value_or(track.end));
-    track.rotation = rotation;
-    const QSizeF shown =
-        VideoFrameConverter::displaySize(QSize(picture.width, picture.height), sampleAspect, rotation);
-    track.aspect = displayAspect(shown.width(), shown.height());
-    return track;
-}
-
-} // namespace
-
-double displayAspect(double width, double height) {
-    if (height == 0 || !std::isfinite(width / height))
-        return 16.0 / 9;
-    return std::abs(width / height);
-}
-
 void VideoTrack::load(const QString& path, QObject* context, LoadCallback callback) {
     QPointer<QObject> receiver(context);
     QThreadPool::globalInstance()->start([path, receiver, callback = std::move(callback)]() mutable {
-        auto track = probe(path);
+        const VideoCodecs* codecs = videoCodecs();
+        auto track = codecs ? codecs->probe(path) : std::nullopt;
         // The receiver may be deleted meanwhile: look at it only on its own (the main) thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -29,6 +29,3 @@ struct VideoTrack {
     // be decoded.
     static void load(const QString& path, QObject* context, LoadCallback callback);
 };
-
-// Width ÷ height of a displayed size; 16/9 when the height is 0.
-double displayAspect(double width, double height);

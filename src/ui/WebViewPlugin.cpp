@@ -1,22 +1,20 @@
 #include "ui/WebViewPlugin.h"
 
+#include "platform/ProgramModules.h"
 #include "ui/DownloadSheetFactory.h"
 #include "ui/OpenGLSharing.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPluginLoader>
 
 namespace WebViewPlugin {
 
+namespace {
+
 QString path() {
-    // Installed, the plugin sits in the program's private library folder; in the build tree, next to
-    // the program.
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QString installed = programFolder + QStringLiteral("/../lib/lorvane/liblorvane_web.so");
-    return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : programFolder + QStringLiteral("/liblorvane_web.so");
+    return ProgramModules::path(QStringLiteral("liblorvane_web.so"));
 }
+
+} // namespace
 
 Result<DownloadSheetFactory*> sheetFactory() {
     static DownloadSheetFactory* factory = nullptr;
