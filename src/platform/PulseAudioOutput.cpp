@@ -158,17 +158,17 @@ void PulseAudioOutput::readDefaultSink() {
 }
 
 Result<void> PulseAudioOutput::openStream(AudioFormat format) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = static_cast<uint32_t>(format.sampleRate);
-    spec.channels = static_cast<uint8_t>(format.channelCount);
-    if (!pa_sample_spec_valid(&spec))
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    sampleFormat.rate = static_cast<uint32_t>(format.sampleRate);
+    sampleFormat.channels = static_cast<uint8_t>(format.channelCount);
+    if (!pa_sample_spec_valid(&sampleFormat))
         return Error::lorvane(1, QStringLiteral("The sound server cannot play %1 channels at %2 Hz.")
                                      .arg(format.channelCount)
                                      .arg(format.sampleRate));
     pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context, "Practice playback", &spec, &map);
+    pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pa_stream_new(m_context, "Practice playback", &sampleFormat, &map);
     if (!m_stream)
         return pulseError(QStringLiteral("The sound server refused the audio stream"),
                           pa_context_errno(m_context));
@@ -178,9 +178,11 @@ Result<void> PulseAudioOutput::openStream(AudioFormat format) {
 
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<uint32_t>(-1);
-    attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(pa_usec_t(targetBufferSeconds * 1e6), &spec));
+    attributes.tlength =
+        static_cast<uint32_t>(pa_usec_to_bytes(pa_usec_t(targetBufferSeconds * 1e6), &sampleFormat));
     attributes.prebuf = static_cast<uint32_t>(-1);
-    attributes.minreq = static_cast<uint32_t>(pa_usec_to_bytes(pa_usec_t(requestSeconds * 1e6), &spec));
+    attributes.minreq =
+        static_cast<uint32_t>(pa_usec_to_bytes(pa_usec_t(requestSeconds * 1e6), &sampleFormat));
     attributes.fragsize = static_cast<uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
@@ -195,16 +197,16 @@ Result<void> PulseAudioOutput::openStream(AudioFormat format) {
         return pulseError(QStringLiteral("The sound server refused the audio stream"),
                           pa_context_errno(m_context));
     m_deviceId.store(nameHash(pa_stream_get_device_name(m_stream)));
-    readNominalLatency(spec);
+    readNominalLatency(sampleFormat);
     return {};
 }
 
 // The buffer the server keeps filled plus the sink's own configured delay: fixed for the stream,
 // so every stamp uses the same figure; the write callback's stamps absorb what really varies.
-void PulseAudioOutput::readNominalLatency(const pa_sample_spec& spec) {
+void PulseAudioOutput::readNominalLatency(const pa_sample_spec& sampleFormat) {
     double seconds = 0;
     if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(m_stream))
-        seconds = double(pa_bytes_to_usec(granted->tlength, &spec)) / 1e6;
+        seconds = double(pa_bytes_to_usec(granted->tlength, &sampleFormat)) / 1e6;
     bool updated = false;
     pa_operation* update = pa_stream_update_timing_info(
         m_stream, [](pa_stream*, int, void* data) { *static_cast<bool*>(data) = true; }, &updated);

@@ -38,7 +38,7 @@ private:
     Result<void> connectContext();
     void readDefaultSink();
     Result<void> openStream(AudioFormat format);
-    void readNominalLatency(const pa_sample_spec& spec);
+    void readNominalLatency(const pa_sample_spec& sampleFormat);
     void write(size_t bytes);
     double secondsUntilHeard() const;
 
