@@ -1,8 +1,11 @@
 #include "ui/AppStyleSheet.h"
 
 #include "ui/Theme.h"
+#include "ui/ThemeFonts.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QStyleFactory>
 
 namespace {
 
@@ -126,4 +129,11 @@ QString appStyleSheet() {
     sheet.replace(QLatin1String("@menu@"), css(QColor::fromRgbF(0.12f, 0.13f, 0.19f)));
     sheet.replace(QLatin1String("@menuBar@"), css(Theme::background(0, 1).stops().first().second));
     return sheet;
+}
+
+void applyAppStyle(QApplication& application) {
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setPalette(Theme::darkPalette());
+    application.setFont(Fonts::system(13));
+    application.setStyleSheet(appStyleSheet());
 }

@@ -69,6 +69,12 @@ ContentView::ContentView(RecentSessions& recent, QWidget* parent)
         showRegion();
     });
 
+    // On the next turn of the event loop: the menu or button that asked is done by then, so the
+    // first opening, which loads the web engine, does not hold it up; a quick open and close
+    // shows nothing.
+    connect(this, &ContentView::showYouTubeChanged, &m_downloadSheet, &DownloadSheetPresenter::present,
+            Qt::QueuedConnection);
+
     connect(&AppCommand::notification(), &AppCommandNotification::posted, this,
             [this](const QString& object) {
                 if (const auto command = AppCommand::from(object))
@@ -117,6 +123,10 @@ void ContentView::openSong() {
 
 void ContentView::captureSession() {
     m_sessions.captureSession();
+}
+
+std::optional<QString> ContentView::chooseSong(QWidget* parent) {
+    return FileDialogs::panels(parent).openSong();
 }
 
 void ContentView::openRecent(const RecentSession& entry) {
@@ -214,7 +224,8 @@ void ContentView::runStartUpSteps() {
         },
         Qt::QueuedConnection);
     if (!m_spacebarMonitor)
-        m_spacebarMonitor = new SpacebarMonitor(*this);
+        m_spacebarMonitor = new SpacebarMonitor(
+            *this, m_model, [this] { return m_showYouTube; }, [this] { togglePlayback(); });
 }
 
 void ContentView::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include "sessions/RecentSessions.h"
 #include "sessions/SessionCapture.h"
 #include "ui/AppCommand.h"
+#include "ui/DownloadSheetHost.h"
 #include "ui/DownloadSheetPresenter.h"
 #include "ui/WaveformViewport.h"
 
@@ -26,7 +27,7 @@ class WindowHeader;
 // viewport for its whole life; shows the header, then either the start screen or, once a song is
 // opening, the song bar and the practice editor; and carries out the menu commands, the space
 // bar, dropped files and the saving of the song's settings.
-class ContentView : public QWidget {
+class ContentView : public QWidget, public DownloadSheetHost {
     Q_OBJECT
 
 public:
@@ -39,15 +40,18 @@ public:
     explicit ContentView(RecentSessions& recent = RecentSessions::shared(), QWidget* parent = nullptr);
     ~ContentView() override;
 
-    TempoModel& model() { return m_model; }
-    VideoDownloadModel& downloader() { return m_downloader; }
+    TempoModel& model() override { return m_model; }
+    VideoDownloadModel& downloader() override { return m_downloader; }
     WaveformViewport& waveformView() { return m_waveformView; }
     RecentSessions& recent() { return m_recent; }
     DownloadSheetPresenter& downloadSheet() { return m_downloadSheet; }
+    // The download sheet's open dialog and the window it opens over.
+    std::optional<QString> chooseSong(QWidget* parent) override;
+    QWidget* sheetParent() override { return window(); }
 
     // The download sheet is asked for.
-    bool showYouTube() const { return m_showYouTube; }
-    void setShowYouTube(bool shown);
+    bool showYouTube() const override { return m_showYouTube; }
+    void setShowYouTube(bool shown) override;
     // A file is being dragged over the window.
     bool dropTargeted() const { return m_dropTargeted; }
     void setDropTargeted(bool targeted);
@@ -56,7 +60,7 @@ public:
     void togglePlayback();
     // Saves the open song's settings, then asks for a file to open.
     void openSong();
-    void captureSession();
+    void captureSession() override;
     void openRecent(const RecentSession& entry);
     // Opens the first local file among the dropped items; false when there is none.
     bool handleDrop(const QMimeData& data);

@@ -1,14 +1,15 @@
 #include "ui/DownloadSheet.h"
 
+#include "downloads/VideoDownloadModel.h"
 #include "downloads/YTDLPUpdates.h"
+#include "engine/TempoModel.h"
 #include "sessions/SongName.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/ButtonStyles.h"
-#include "ui/ContentView.h"
 #include "ui/ControlRows.h"
 #include "ui/DownloadLinkPanel.h"
+#include "ui/DownloadSheetHost.h"
 #include "ui/DownloadSheetState.h"
-#include "ui/FileDialogs.h"
 #include "ui/RoundedClip.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
@@ -39,7 +40,7 @@ QPushButton* button(const QString& title, const QString& objectName) {
 
 } // namespace
 
-DownloadSheet::DownloadSheet(ContentView& window, DownloadSheetState& state, QWidget* parent)
+DownloadSheet::DownloadSheet(DownloadSheetHost& window, DownloadSheetState& state, QWidget* parent)
     : QDialog(parent), m_window(window), m_state(state),
       m_searchView(new YouTubeSearchView(state.submittedSearch(), state.youtubePauseRequestID())) {
     setWindowTitle(QStringLiteral("Search YouTube"));
@@ -85,7 +86,7 @@ void DownloadSheet::fitInto(const QWidget& window) {
         resize(width(), qMax(minimumHeight, window.height()));
 }
 
-void DownloadSheet::openForPractice(ContentView& window, const QString& path) {
+void DownloadSheet::openForPractice(DownloadSheetHost& window, const QString& path) {
     window.captureSession();
     window.model().load(path);
     window.setShowYouTube(false);
@@ -159,7 +160,7 @@ void DownloadSheet::submitSearch() {
 
 void DownloadSheet::openDownloadedVideo() {
     m_state.setImportingVideo(true);
-    const std::optional<QString> chosen = FileDialogs::panels(this).openSong();
+    const std::optional<QString> chosen = m_window.chooseSong(this);
     m_state.setImportingVideo(false);
     if (!chosen)
         return;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-class ContentView;
+class DownloadSheetHost;
 class DownloadSheetState;
 class QHBoxLayout;
 class YouTubeSearchView;
@@ -22,10 +22,10 @@ public:
     static constexpr int idealWidth = 760;
     static constexpr int minimumHeight = 600;
 
-    DownloadSheet(ContentView& window, DownloadSheetState& state, QWidget* parent = nullptr);
+    DownloadSheet(DownloadSheetHost& window, DownloadSheetState& state, QWidget* parent = nullptr);
 
     // Saves the settings of the song being left, loads the file and closes the sheet.
-    static void openForPractice(ContentView& window, const QString& path);
+    static void openForPractice(DownloadSheetHost& window, const QString& path);
 
     YouTubeSearchView* searchView() const { return m_searchView; }
 
@@ -48,7 +48,7 @@ private:
     // Asks for a video or audio file and opens it for practice.
     void openDownloadedVideo();
 
-    ContentView& m_window;
+    DownloadSheetHost& m_window;
     DownloadSheetState& m_state;
     YouTubeSearchView* m_searchView;
 };

@@ -2,7 +2,7 @@
 
 #include <QtPlugin>
 
-class ContentView;
+class DownloadSheetHost;
 class DownloadSheetState;
 class QDialog;
 
@@ -14,8 +14,8 @@ public:
     virtual ~DownloadSheetFactory() = default;
 
     // A new sheet over the window, showing and editing `state`; the caller owns it.
-    virtual QDialog* makeSheet(ContentView& window, DownloadSheetState& state) = 0;
+    virtual QDialog* makeSheet(DownloadSheetHost& window, DownloadSheetState& state) = 0;
 };
 
-#define DownloadSheetFactory_iid "app.lorvane.Lorvane.DownloadSheetFactory/1"
+#define DownloadSheetFactory_iid "app.lorvane.Lorvane.DownloadSheetFactory/2"
 Q_DECLARE_INTERFACE(DownloadSheetFactory, DownloadSheetFactory_iid)

@@ -1,8 +1,8 @@
 #include "ui/DownloadSheetPlugin.h"
 
-#include "ui/ContentView.h"
 #include "ui/DownloadSheet.h"
+#include "ui/DownloadSheetHost.h"
 
-QDialog* DownloadSheetPlugin::makeSheet(ContentView& window, DownloadSheetState& state) {
-    return new DownloadSheet(window, state, window.window());
+QDialog* DownloadSheetPlugin::makeSheet(DownloadSheetHost& window, DownloadSheetState& state) {
+    return new DownloadSheet(window, state, window.sheetParent());
 }

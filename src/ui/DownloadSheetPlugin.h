@@ -11,5 +11,5 @@ class DownloadSheetPlugin : public QObject, public DownloadSheetFactory {
     Q_INTERFACES(DownloadSheetFactory)
 
 public:
-    QDialog* makeSheet(ContentView& window, DownloadSheetState& state) override;
+    QDialog* makeSheet(DownloadSheetHost& window, DownloadSheetState& state) override;
 };

@@ -1,16 +1,11 @@
 #include "ui/DownloadSheetPresenter.h"
 
-#include "ui/ContentView.h"
+#include "engine/TempoModel.h"
 #include "ui/DownloadSheetFactory.h"
+#include "ui/DownloadSheetHost.h"
 #include "ui/WebViewPlugin.h"
 
-DownloadSheetPresenter::DownloadSheetPresenter(ContentView& window) : m_window(window) {
-    // On the next turn of the event loop: the menu or button that asked is done by then, so the
-    // first opening, which loads the web engine, does not hold it up; a quick open and close
-    // shows nothing.
-    connect(&window, &ContentView::showYouTubeChanged, this, &DownloadSheetPresenter::present,
-            Qt::QueuedConnection);
-}
+DownloadSheetPresenter::DownloadSheetPresenter(DownloadSheetHost& window) : m_window(window) {}
 
 DownloadSheetPresenter::~DownloadSheetPresenter() {
     // The sheet refers to the window's models, which go right after this.

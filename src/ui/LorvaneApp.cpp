@@ -1,9 +1,9 @@
 #include "ui/LorvaneApp.h"
 
 #include "ui/AppIdentity.h"
+#include "ui/AppStyleSheet.h"
 #include "ui/ContentView.h"
 #include "ui/LorvaneCommands.h"
-#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,7 +16,7 @@ void LorvaneApp::configure(QApplication& application) {
     // Lets desktops match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(AppIdentity::appId);
     QGuiApplication::setWindowIcon(QIcon::fromTheme(AppIdentity::appId, QIcon(QStringLiteral(":/app/icon.svg"))));
-    Theme::apply(application);
+    applyAppStyle(application);
 }
 
 std::unique_ptr<QMainWindow> LorvaneApp::createMainWindow() {

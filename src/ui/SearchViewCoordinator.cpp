@@ -3,10 +3,10 @@
 #include "downloads/VideoSite.h"
 #include "ui/VideoSelection.h"
 
-YouTubeSearchView::Coordinator::Coordinator(QObject& context, SelectedVideoBinding selectedVideo)
+SearchViewCoordinator::SearchViewCoordinator(QObject& context, SelectedVideoBinding selectedVideo)
     : m_context(context), m_selectedVideo(std::move(selectedVideo)) {}
 
-void YouTubeSearchView::Coordinator::didReceiveScriptMessage(const QString& name, const QVariant& body) {
+void SearchViewCoordinator::didReceiveScriptMessage(const QString& name, const QVariant& body) {
     if (name != messageName || body.typeId() != QMetaType::QString)
         return;
     const QUrl url(body.toString(), QUrl::StrictMode);
@@ -14,17 +14,17 @@ void YouTubeSearchView::Coordinator::didReceiveScriptMessage(const QString& name
         updateSelection(url);
 }
 
-bool YouTubeSearchView::Coordinator::decidePolicy(const QUrl& url) {
+bool SearchViewCoordinator::decidePolicy(const QUrl& url) {
     updateSelection(url);
     return true;
 }
 
-void YouTubeSearchView::Coordinator::didFinish(const QUrl& currentURL) {
+void SearchViewCoordinator::didFinish(const QUrl& currentURL) {
     if (!currentURL.isEmpty())
         updateSelection(currentURL);
 }
 
-void YouTubeSearchView::Coordinator::updateSelection(const QUrl& url) {
+void SearchViewCoordinator::updateSelection(const QUrl& url) {
     const std::optional<QString> link = VideoSelection::watchLink(url, VideoSite::current());
     if (!link)
         return;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/YouTubeSearchView.h"
-
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -10,8 +9,8 @@
 
 // Watches what happens in the search view's page (messages of the page script, navigations,
 // finished loads) and picks the videos among the addresses it sees; remembers what the view last
-// loaded and which pause request it last carried out.
-class YouTubeSearchView::Coordinator {
+// loaded and which pause request it last carried out. The view (YouTubeSearchView) owns it.
+class SearchViewCoordinator {
 public:
     // The page script's messages arrive under this name.
     static constexpr QStringView messageName = u"tempoVideoSelection";
@@ -20,7 +19,7 @@ public:
 
     // A picked video's link is handed to `selectedVideo` on the main thread's next turn, as long
     // as `context` exists.
-    Coordinator(QObject& context, SelectedVideoBinding selectedVideo);
+    SearchViewCoordinator(QObject& context, SelectedVideoBinding selectedVideo);
 
     const QString& lastURL() const { return m_lastURL; }
     void setLastURL(const QString& address) { m_lastURL = address; }

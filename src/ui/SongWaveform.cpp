@@ -3,6 +3,7 @@
 #include "engine/TempoModel.h"
 #include "media/SyncProbe.h"
 #include "ui/AppCommand.h"
+#include "ui/WaveformAccessibility.h"
 #include "ui/WaveformMouseView.h"
 #include "ui/WaveformPanel.h"
 #include "ui/WaveformToolbar.h"
@@ -25,10 +26,13 @@ constexpr double fallbackRefreshRate = 60;
 
 SongWaveform::SongWaveform(TempoModel& model, std::function<void()> playEditor, WaveformViewport& viewport,
                            QWidget* parent)
-    : QWidget(parent), m_model(model), m_viewport(viewport),
-      m_toolbar(new WaveformToolbar(model, viewport, this)),
-      m_panel(new WaveformPanel(model, viewport, this)),
-      m_transport(new WaveformTransport(model, std::move(playEditor), this)) {
+    : QWidget(parent), m_model(model), m_viewport(viewport) {
+    // Before the panel and the sliders exist: the accessibility framework keeps the first element it
+    // makes for a widget.
+    WaveformAccessibility::install();
+    m_toolbar = new WaveformToolbar(model, viewport, this);
+    m_panel = new WaveformPanel(model, viewport, this);
+    m_transport = new WaveformTransport(model, std::move(playEditor), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

@@ -1,7 +1,6 @@
 #include "ui/SpacebarMonitor.h"
 
 #include "engine/TempoModel.h"
-#include "ui/ContentView.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -23,7 +22,10 @@ bool isWebView(const QWidget* widget) {
 
 } // namespace
 
-SpacebarMonitor::SpacebarMonitor(ContentView& view) : QObject(&view), m_view(view) {
+SpacebarMonitor::SpacebarMonitor(QWidget& view, TempoModel& model, std::function<bool()> sheetShown,
+                                 std::function<void()> togglePlayback)
+    : QObject(&view), m_view(view), m_model(model), m_sheetShown(std::move(sheetShown)),
+      m_togglePlayback(std::move(togglePlayback)) {
     qApp->installEventFilter(this);
 }
 
@@ -40,7 +42,7 @@ bool SpacebarMonitor::takesTypedText(const QWidget* widget) {
 }
 
 bool SpacebarMonitor::letsThrough(const QEvent* event) const {
-    if (m_view.showYouTube())
+    if (m_sheetShown())
         return true;
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (key->key() != Qt::Key_Space ||
@@ -55,9 +57,8 @@ bool SpacebarMonitor::letsThrough(const QEvent* event) const {
 bool SpacebarMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || letsThrough(event))
         return QObject::eventFilter(watched, event);
-    TempoModel& model = m_view.model();
-    if (model.playing() || (!model.busy() && model.detectedBPM() > 0)) {
-        m_view.togglePlayback();
+    if (m_model.playing() || (!m_model.busy() && m_model.detectedBPM() > 0)) {
+        m_togglePlayback();
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -2,8 +2,10 @@
 
 #include <QObject>
 
-class ContentView;
+#include <functional>
+
 class QWidget;
+class TempoModel;
 
 // Lets the space bar play and pause from anywhere in the window. It sees every key press of the
 // application before the focused widget does, and lets it through wherever a space is typed,
@@ -13,7 +15,10 @@ class SpacebarMonitor : public QObject {
     Q_OBJECT
 
 public:
-    explicit SpacebarMonitor(ContentView& view);
+    // Watches for `view`, the window's content: `togglePlayback` plays or stops `model`'s song, and
+    // every key goes through while `sheetShown` says the download sheet is asked for.
+    SpacebarMonitor(QWidget& view, TempoModel& model, std::function<bool()> sheetShown,
+                    std::function<void()> togglePlayback);
 
     // Whether a widget, or the widget it sits in, takes typed text (line and text edits, spin
     // boxes, editable combo boxes, web views).
@@ -25,5 +30,8 @@ protected:
 private:
     bool letsThrough(const QEvent* event) const;
 
-    ContentView& m_view;
+    QWidget& m_view;
+    TempoModel& m_model;
+    std::function<bool()> m_sheetShown;
+    std::function<void()> m_togglePlayback;
 };

@@ -1,11 +1,5 @@
 #include "ui/Theme.h"
 
-#include "ui/AppStyleSheet.h"
-#include "ui/ThemeFonts.h"
-
-#include <QApplication>
-#include <QStyleFactory>
-
 namespace Theme {
 
 const QColor& accent() {
@@ -121,13 +115,6 @@ QPalette darkPalette() {
         palette.setColor(QPalette::Disabled, role, tertiaryText());
     palette.setColor(QPalette::Disabled, QPalette::Highlight, button.lighter(140));
     return palette;
-}
-
-void apply(QApplication& application) {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    application.setPalette(darkPalette());
-    application.setFont(Fonts::system(13));
-    application.setStyleSheet(appStyleSheet());
 }
 
 } // namespace Theme

@@ -4,8 +4,6 @@
 #include <QLinearGradient>
 #include <QPalette>
 
-class QApplication;
-
 // The window's one dark, violet-accented look: every colour a view uses comes from here.
 namespace Theme {
 
@@ -42,8 +40,5 @@ QLinearGradient background(qreal top, qreal bottom);
 
 // The Fusion palette built from these colours.
 QPalette darkPalette();
-
-// Makes the application always dark: Fusion, the palette, the fonts and the widget styles.
-void apply(QApplication& application);
 
 } // namespace Theme

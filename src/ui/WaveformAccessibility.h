@@ -5,7 +5,8 @@
 // sliders (WaveformSlider) announce their value as the text beside them rather than as a number.
 namespace WaveformAccessibility {
 
-// Registers the elements with the accessibility framework; later calls do nothing.
+// Registers the elements with the accessibility framework; later calls do nothing. The editor
+// (SongWaveform) calls it before it makes the panel and the sliders.
 void install();
 
 } // namespace WaveformAccessibility

@@ -3,7 +3,6 @@
 #include "engine/TempoModel.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/ThemeFonts.h"
-#include "ui/WaveformAccessibility.h"
 #include "ui/WaveformDrawing.h"
 #include "ui/WaveformGeometry.h"
 #include "ui/WaveformLabels.h"
@@ -38,7 +37,6 @@ QWidget* makeBusyRow(QWidget* parent) {
 WaveformPanel::WaveformPanel(TempoModel& model, WaveformViewport& viewport, QWidget* parent)
     : QWidget(parent), m_model(model), m_viewport(viewport), m_mouseView(new WaveformMouseView(this)),
       m_busyRow(makeBusyRow(this)) {
-    WaveformAccessibility::install();
     setFixedHeight(int(panelHeight));
     setMinimumWidth(1);
     setAccessibleName(QStringLiteral("Song playhead"));

@@ -1,12 +1,8 @@
 #include "ui/WaveformSlider.h"
 
-#include "ui/WaveformAccessibility.h"
-
 #include <QAccessible>
 
-WaveformSlider::WaveformSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-    WaveformAccessibility::install();
-}
+WaveformSlider::WaveformSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
 
 void WaveformSlider::setValueText(const QString& text) {
     if (text == m_valueText)

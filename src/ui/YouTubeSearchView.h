@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWebEngineView;
+class SearchViewCoordinator;
 
 // The video site in an embedded browser. It shows the site's home page, or its results for
 // `query`, and reports the watch link of every video the user picks in it (clicking a link to it,
@@ -17,7 +18,7 @@ class YouTubeSearchView : public QWidget {
     Q_OBJECT
 
 public:
-    class Coordinator;
+    using Coordinator = SearchViewCoordinator;
 
     // A page load that makes no progress for this long is given up.
     static constexpr std::chrono::seconds loadTimeout{60};
