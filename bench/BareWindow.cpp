@@ -1,7 +1,7 @@
 // The anchor of the start-up benchmark: a Qt program showing an empty main window, reporting its
 // first paint the way lorvane does.
 
-#include "ui/StartupProbe.h"
+#include "ui/shell/StartupProbe.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -5,9 +5,9 @@
 #include "analysis/WaveformPeaks.h"
 #include "bench/BenchSupport.h"
 #include "engine/SongAnalysis.h"
-#include "ui/WaveformDrawing.h"
-#include "ui/WaveformGeometry.h"
-#include "ui/WaveformPeakLayer.h"
+#include "ui/waveform/WaveformDrawing.h"
+#include "ui/waveform/WaveformGeometry.h"
+#include "ui/waveform/WaveformPeakLayer.h"
 
 #include <QGuiApplication>
 #include <QImage>

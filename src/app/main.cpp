@@ -1,10 +1,10 @@
 #include "app/LaunchArguments.h"
-#include "ui/ContentView.h"
-#include "ui/LorvaneApp.h"
-#include "ui/QuitSignals.h"
-#include "ui/ScreenshotTour.h"
-#include "ui/StartupProbe.h"
-#include "ui/WebEngineEnvironment.h"
+#include "ui/search/WebEngineEnvironment.h"
+#include "ui/shell/ContentView.h"
+#include "ui/shell/LorvaneApp.h"
+#include "ui/shell/QuitSignals.h"
+#include "ui/shell/ScreenshotTour.h"
+#include "ui/shell/StartupProbe.h"
 
 #include <QApplication>
 #include <QUrl>

@@ -1,11 +1,11 @@
 #include "WindowFixture.h"
 
-#include "ui/AppCommand.h"
-#include "ui/ElidedLabel.h"
-#include "ui/SongBar.h"
-#include "ui/StartScreen.h"
-#include "ui/SymbolLabel.h"
-#include "ui/WindowHeader.h"
+#include "ui/shell/SongBar.h"
+#include "ui/shell/StartScreen.h"
+#include "ui/shell/WindowHeader.h"
+#include "ui/widgets/AppCommand.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/SymbolLabel.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "downloads/TestDoubles.h"
 #include "downloads/YTDLPUpdates.h"
 #include "support/TestEnvironment.h"
-#include "ui/ElidedLabel.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <gtest/gtest.h>
 

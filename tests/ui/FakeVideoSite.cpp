@@ -1,7 +1,7 @@
 #include "FakeVideoSite.h"
 
 #include "support/TestEnvironment.h"
-#include "ui/WebEngineEnvironment.h"
+#include "ui/search/WebEngineEnvironment.h"
 
 #include <QSettings>
 

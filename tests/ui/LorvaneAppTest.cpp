@@ -1,5 +1,5 @@
-#include "ui/LorvaneApp.h"
-#include "ui/ContentView.h"
+#include "ui/shell/LorvaneApp.h"
+#include "ui/shell/ContentView.h"
 
 #include <gtest/gtest.h>
 

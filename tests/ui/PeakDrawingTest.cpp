@@ -1,4 +1,4 @@
-#include "ui/PeakDrawing.h"
+#include "ui/waveform/PeakDrawing.h"
 
 #include <gtest/gtest.h>
 

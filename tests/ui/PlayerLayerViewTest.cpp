@@ -1,9 +1,9 @@
-#include "ui/PlayerLayerView.h"
+#include "ui/video/PlayerLayerView.h"
 #include "platform/VideoPlayer.h"
 #include "platform/VideoTrack.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
-#include "ui/PictureLayout.h"
+#include "ui/video/PictureLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "WindowFixture.h"
 
 #include "engine/TempoModel.h"
-#include "ui/ConcertPitchControls.h"
-#include "ui/KeyControls.h"
-#include "ui/KeyReadoutGrid.h"
-#include "ui/PracticeControls.h"
-#include "ui/SteppedSlider.h"
-#include "ui/Stepper.h"
-#include "ui/TargetBPMField.h"
-#include "ui/TempoControls.h"
+#include "ui/controls/ConcertPitchControls.h"
+#include "ui/controls/KeyControls.h"
+#include "ui/controls/KeyReadoutGrid.h"
+#include "ui/controls/PracticeControls.h"
+#include "ui/controls/TargetBPMField.h"
+#include "ui/controls/TempoControls.h"
+#include "ui/widgets/SteppedSlider.h"
+#include "ui/widgets/Stepper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "WindowFixture.h"
 
-#include "ui/RecentMenu.h"
-#include "ui/RecentRow.h"
-#include "ui/StartScreen.h"
-#include "ui/WindowHeader.h"
+#include "ui/shell/RecentMenu.h"
+#include "ui/shell/RecentRow.h"
+#include "ui/shell/StartScreen.h"
+#include "ui/shell/WindowHeader.h"
 
 #include <gtest/gtest.h>
 

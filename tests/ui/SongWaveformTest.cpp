@@ -1,17 +1,17 @@
-#include "ui/SongWaveform.h"
+#include "ui/waveform/SongWaveform.h"
 
 #include "engine/TempoModel.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
-#include "ui/AppCommand.h"
-#include "ui/TimeReadout.h"
-#include "ui/WaveformGeometry.h"
-#include "ui/WaveformMouseView.h"
-#include "ui/WaveformPanel.h"
-#include "ui/WaveformToolbar.h"
-#include "ui/WaveformTransport.h"
-#include "ui/WaveformViewport.h"
-#include "ui/WaveformVolumeRow.h"
+#include "ui/waveform/WaveformGeometry.h"
+#include "ui/waveform/WaveformMouseView.h"
+#include "ui/waveform/WaveformPanel.h"
+#include "ui/waveform/WaveformToolbar.h"
+#include "ui/waveform/WaveformTransport.h"
+#include "ui/waveform/WaveformViewport.h"
+#include "ui/waveform/WaveformVolumeRow.h"
+#include "ui/widgets/AppCommand.h"
+#include "ui/widgets/TimeReadout.h"
 
 #include <gtest/gtest.h>
 

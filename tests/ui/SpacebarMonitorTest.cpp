@@ -1,9 +1,9 @@
 #include "WindowFixture.h"
 
-#include "ui/PracticeControls.h"
-#include "ui/SpacebarMonitor.h"
-#include "ui/TargetBPMField.h"
-#include "ui/TempoControls.h"
+#include "ui/controls/PracticeControls.h"
+#include "ui/controls/TargetBPMField.h"
+#include "ui/controls/TempoControls.h"
+#include "ui/shell/SpacebarMonitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ui/VideoPanel.h"
+#include "ui/video/VideoPanel.h"
 #include "media/VideoSync.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
-#include "ui/ActivitySpinner.h"
-#include "ui/PlayerLayerView.h"
+#include "ui/video/PlayerLayerView.h"
+#include "ui/widgets/ActivitySpinner.h"
 
 #include <gtest/gtest.h>
 

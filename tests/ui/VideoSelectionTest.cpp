@@ -1,5 +1,5 @@
-#include "ui/VideoSelection.h"
-#include "ui/SiteAddresses.h"
+#include "ui/search/VideoSelection.h"
+#include "ui/search/SiteAddresses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/WaveformGeometry.h"
+#include "ui/waveform/WaveformGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/WaveformMouseView.h"
+#include "ui/waveform/WaveformMouseView.h"
 
 #include <gtest/gtest.h>
 

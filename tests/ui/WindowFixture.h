@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sessions/RecentSessions.h"
-#include "ui/ContentView.h"
+#include "ui/shell/ContentView.h"
 
 #include <QString>
 

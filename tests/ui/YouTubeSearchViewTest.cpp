@@ -1,8 +1,8 @@
 #include "FakeVideoSite.h"
 #include "PageScripts.h"
 
-#include "ui/SearchViewCoordinator.h"
-#include "ui/YouTubeSearchView.h"
+#include "ui/search/SearchViewCoordinator.h"
+#include "ui/search/YouTubeSearchView.h"
 
 #include <gtest/gtest.h>
 

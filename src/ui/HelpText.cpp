@@ -1,5 +1,0 @@
-#include "ui/HelpText.h"
-
-QString helpText(const QString& text, const QKeySequence& shortcut) {
-    return text + QStringLiteral("  (") + shortcut.toString(QKeySequence::NativeText) + QLatin1Char(')');
-}

@@ -1,0 +1,33 @@
+#include "ui/shell/LorvaneApp.h"
+
+#include "ui/shell/AppIdentity.h"
+#include "ui/shell/ContentView.h"
+#include "ui/shell/LorvaneCommands.h"
+#include "ui/theme/AppStyleSheet.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMenuBar>
+
+void LorvaneApp::configure(QApplication& application) {
+    QCoreApplication::setOrganizationName(AppIdentity::name);
+    QCoreApplication::setApplicationName(AppIdentity::name);
+    QCoreApplication::setApplicationVersion(AppIdentity::version);
+    // Lets desktops match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(AppIdentity::appId);
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(AppIdentity::appId, QIcon(QStringLiteral(":/app/icon.svg"))));
+    applyAppStyle(application);
+}
+
+std::unique_ptr<QMainWindow> LorvaneApp::createMainWindow() {
+    auto window = std::make_unique<QMainWindow>();
+    window->setWindowTitle(AppIdentity::name);
+    window->setCentralWidget(new ContentView);
+    LorvaneCommands::addTo(*window->menuBar());
+    window->resize(defaultWidth, defaultHeight);
+    return window;
+}
+
+ContentView* LorvaneApp::contentOf(QMainWindow& window) {
+    return qobject_cast<ContentView*>(window.centralWidget());
+}

@@ -1,0 +1,168 @@
+#include "ui/shell/ScreenshotTour.h"
+
+#include "downloads/VideoSite.h"
+#include "ui/controls/PracticeControls.h"
+#include "ui/shell/ContentView.h"
+#include "ui/shell/LorvaneApp.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMainWindow>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// The widget with the sheets shown over it, which grab() leaves out as windows of their own: each
+// is drawn in the middle of the widget, where it opens, with a hairline border.
+QPixmap withSheets(QWidget& widget) {
+    QPixmap picture = widget.grab();
+    QPainter painter(&picture);
+    for (QDialog* sheet : widget.findChildren<QDialog*>()) {
+        if (!sheet->isVisible())
+            continue;
+        const QRect frame(
+            QPoint((widget.width() - sheet->width()) / 2, (widget.height() - sheet->height()) / 2),
+            sheet->size());
+        painter.drawPixmap(frame.topLeft(), sheet->grab());
+        painter.setPen(QColor(255, 255, 255, 40));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    }
+    return picture;
+}
+
+// The sheet's web page is in once it has a title of its own (until then the title is its address).
+bool showsItsPage(const QDialog* sheet) {
+    for (const QWidget* child : sheet ? sheet->findChildren<QWidget*>() : QList<QWidget*>())
+        if (QLatin1String(child->metaObject()->className()) == QLatin1String("QWebEngineView")) {
+            const QString title = child->property("title").toString();
+            return !title.isEmpty() && !title.contains(QLatin1String("://"));
+        }
+    return false;
+}
+
+// Each step runs on a tick of its own once it is ready, so layouts settle between steps.
+class Tour : public QObject {
+public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    Tour(QMainWindow& window, QString folder)
+        : QObject(&window), m_window(window), m_folder(std::move(folder)) {
+        connect(&m_ticks, &QTimer::timeout, this, &Tour::tick);
+        m_ticks.start(200);
+    }
+
+    void then(std::function<void()> act) {
+        m_steps.append({[] { return true; }, std::move(act)});
+    }
+    void when(std::function<bool()> ready) {
+        m_steps.append({std::move(ready), [] {}});
+    }
+
+    void resize(int width, int height) {
+        then([this, width, height] { m_window.resize(width, height); });
+    }
+
+    // `widget` names what to photograph when the step comes.
+    void photograph(std::function<QWidget*()> widget, const QString& name) {
+        then([this, widget = std::move(widget), name] {
+            const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+            withSheets(*widget()).save(path);
+            std::printf("%s\n", qPrintable(path));
+            std::fflush(stdout);
+        });
+    }
+
+    // The window at its default size and at its smallest, where the content is 980 × 700.
+    void photographWindow(const QString& name) {
+        resize(1200, 900);
+        photograph([this] { return &m_window; }, name + QStringLiteral("-1200x900"));
+        resize(980, 700);
+        photograph([this] { return &m_window; }, name + QStringLiteral("-980x700"));
+    }
+
+private:
+    void tick() {
+        if (m_steps.isEmpty()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        if (!m_steps.first().ready())
+            return;
+        m_steps.takeFirst().act();
+    }
+
+    QMainWindow& m_window;
+    QString m_folder;
+    QList<Step> m_steps;
+    QTimer m_ticks;
+};
+
+} // namespace
+
+namespace ScreenshotTour {
+
+bool startIfAsked(QMainWindow& window, const QString& songPath) {
+    const QString folder = qEnvironmentVariable("LORVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return false;
+    QDir().mkpath(folder);
+    ContentView* content = LorvaneApp::contentOf(window);
+    auto* tour = new Tour(window, folder);
+
+    tour->photographWindow(QStringLiteral("start"));
+    tour->then([content] { content->setDropTargeted(true); });
+    tour->photographWindow(QStringLiteral("start-drop"));
+    tour->then([content] { content->setDropTargeted(false); });
+    if (songPath.isEmpty())
+        return true;
+
+    tour->then([content, songPath] { content->openLocation(QUrl::fromLocalFile(songPath)); });
+    tour->when([content] { return !content->model().busy(); });
+    tour->photographWindow(QStringLiteral("editor"));
+    tour->then([content] {
+        content->practiceControls()->setAdvancedTempo(true);
+        content->practiceControls()->setAdvancedPitch(true);
+    });
+    tour->photographWindow(QStringLiteral("controls"));
+    tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("controls-column"));
+    tour->then([content] {
+        content->practiceControls()->setAdvancedTempo(false);
+        content->practiceControls()->setAdvancedPitch(false);
+    });
+
+    // The waveform zoomed in on a selected passage, both markers and the playhead in view, and the
+    // picture zoomed into a box.
+    tour->then([content] {
+        TempoModel& model = content->model();
+        model.setPassage(model.duration() * 0.40, model.duration() * 0.46);
+        model.setPlayhead(model.duration() * 0.44);
+        const double zoom = 8;
+        content->waveformView().set(zoom, (0.43 - 0.5 / zoom) / (1 - 1 / zoom));
+        model.video().setZoom(QRectF(0.30, 0.35, 0.40, 0.40));
+    });
+    tour->photographWindow(QStringLiteral("zoomed"));
+
+    // The download sheet over the editor, with a search made and a video picked.
+    tour->then([content] {
+        DownloadSheetState& sheet = content->downloadSheet().state();
+        sheet.setSearchText(QStringLiteral("autumn leaves lesson"));
+        sheet.setSubmittedSearch(sheet.searchText());
+        sheet.setSelectedYouTubeVideo(
+            QStringLiteral("https://%1/watch?v=LeSsOn_0001").arg(VideoSite::current().webHost));
+        content->setShowYouTube(true);
+    });
+    tour->when([content] { return showsItsPage(content->downloadSheet().sheet()); });
+    tour->photographWindow(QStringLiteral("sheet"));
+    return true;
+}
+
+} // namespace ScreenshotTour

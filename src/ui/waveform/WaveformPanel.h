@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/waveform/WaveformPeakLayer.h"
+
+#include <QWidget>
+
+class TempoModel;
+class WaveformMouseView;
+class WaveformViewport;
+
+// The waveform panel: the song's peaks in a rounded well with the loop region, the playhead and
+// the two markers, over a scrub strip with a draggable handle, all under a transparent mouse
+// layer. It draws from the model, the viewport and the time the editor shows; it changes
+// nothing (the mouse layer reports to the editor).
+class WaveformPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    WaveformPanel(TempoModel& model, WaveformViewport& viewport, QWidget* parent = nullptr);
+
+    WaveformMouseView* mouseView() const { return m_mouseView; }
+
+    // The time the moving layer and the scrub handle show; they are repainted when it changes.
+    double shownTime() const { return m_shownTime; }
+    void setShownTime(double time);
+
+    TempoModel& model() const { return m_model; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateBusyRow();
+
+    TempoModel& m_model;
+    WaveformViewport& m_viewport;
+    WaveformPeakLayer m_peakLayer;
+    WaveformMouseView* m_mouseView;
+    QWidget* m_busyRow;
+    double m_shownTime = 0;
+};

@@ -1,0 +1,168 @@
+#include "ui/waveform/WaveformToolbar.h"
+
+#include "engine/TempoModel.h"
+#include "engine/TempoTime.h"
+#include "platform/NumberText.h"
+#include "ui/theme/ButtonStyles.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeFonts.h"
+#include "ui/waveform/WaveformLabels.h"
+#include "ui/waveform/WaveformSlider.h"
+#include "ui/waveform/WaveformViewport.h"
+#include "ui/widgets/AppCommand.h"
+#include "ui/widgets/HelpText.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int positionsPerDoubling = 100;
+const int maximumSliderPosition =
+    int(std::lround(std::log2(WaveformViewport::maximumZoom))) * positionsPerDoubling;
+
+QPushButton* makeButton(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    ButtonStyles::setStyle(button, ButtonStyle::Bordered);
+    ButtonStyles::setControlSize(button, ControlSize::Regular);
+    return button;
+}
+
+// An icon-only zoom button: the magnifier at the size of a 17-point glyph in a 32 × 28 frame.
+QPushButton* makeZoomButton(const QString& symbol, const QString& objectName, const QString& name,
+                            const QString& help, QWidget* parent) {
+    QPushButton* button = makeButton(QString(), objectName, parent);
+    button->setIcon(Symbols::icon(symbol, Theme::primaryText()));
+    const int glyph = Symbols::boxSize(17);
+    button->setIconSize(QSize(glyph, glyph));
+    button->setStyleSheet(QStringLiteral("padding: 0px;"));
+    button->setFixedSize(32, 28);
+    button->setAccessibleName(name);
+    button->setToolTip(help);
+    return button;
+}
+
+} // namespace
+
+WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, QWidget* parent)
+    : QWidget(parent), m_model(model), m_viewport(viewport),
+      m_loopSwitch(makeButton(QStringLiteral("Loop"), QStringLiteral("loopSwitch"), this)),
+      m_clearLoop(makeButton(QStringLiteral("Clear Loop"), QStringLiteral("clearLoop"), this)),
+      m_passage(waveformSecondaryLabel(Fonts::callout(), this)),
+      m_zoomOut(makeZoomButton(
+          QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoomOut"), QStringLiteral("Zoom out"),
+          helpText(QStringLiteral("Zoom out"), AppCommand(AppCommand::zoomOut).shortcut()), this)),
+      m_zoomSlider(new WaveformSlider(this)),
+      m_zoomIn(makeZoomButton(
+          QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoomIn"), QStringLiteral("Zoom in"),
+          helpText(QStringLiteral("Zoom in"), AppCommand(AppCommand::zoomIn).shortcut()), this)),
+      m_zoomText(waveformSecondaryLabel(Fonts::callout(), this)),
+      m_fit(makeButton(QStringLiteral("Fit"), QStringLiteral("fit"), this)) {
+    m_loopSwitch->setCheckable(true);
+    m_loopSwitch->setToolTip(
+        helpText(QStringLiteral("Repeat the passage between the green and orange markers"),
+                 AppCommand(AppCommand::toggleLoop).shortcut()));
+    m_clearLoop->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::primaryText()));
+    m_clearLoop->setToolTip(QStringLiteral("Remove the loop markers and turn looping off"));
+    m_passage->setObjectName(QStringLiteral("passage"));
+
+    m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
+    m_zoomSlider->setRange(0, maximumSliderPosition);
+    m_zoomSlider->setSingleStep(positionsPerDoubling / 10);
+    m_zoomSlider->setPageStep(positionsPerDoubling);
+    m_zoomSlider->setMinimumWidth(80);
+    m_zoomSlider->setMaximumWidth(150);
+    m_zoomSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_zoomSlider->setAccessibleName(QStringLiteral("Waveform zoom"));
+    m_zoomText->setObjectName(QStringLiteral("zoomText"));
+    m_zoomText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_zoomText->setFixedWidth(40);
+    m_fit->setFont(Fonts::system(13, QFont::DemiBold));
+    m_fit->setMinimumSize(34, 28);
+    m_fit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_fit->setToolTip(
+        helpText(QStringLiteral("Show the whole song"), AppCommand(AppCommand::zoomFit).shortcut()));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(m_loopSwitch);
+    row->addWidget(m_clearLoop);
+    row->addWidget(m_passage);
+    row->addSpacerItem(new QSpacerItem(6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->setSpacing(8);
+    zoomRow->addWidget(m_zoomOut);
+    zoomRow->addWidget(m_zoomSlider);
+    zoomRow->addWidget(m_zoomIn);
+    zoomRow->addWidget(m_zoomText);
+    zoomRow->addWidget(m_fit);
+    row->addLayout(zoomRow);
+
+    connect(m_loopSwitch, &QPushButton::clicked, this, [this] {
+        // The switch only asks; the model's state decides what it shows.
+        m_model.toggleLoop();
+        refreshLoop();
+    });
+    connect(m_clearLoop, &QPushButton::clicked, &model, &TempoModel::clearLoop);
+    connect(m_zoomOut, &QPushButton::clicked, this,
+            [this] { Q_EMIT zoomRequested(m_viewport.zoom() * 0.5, true); });
+    connect(m_zoomIn, &QPushButton::clicked, this,
+            [this] { Q_EMIT zoomRequested(m_viewport.zoom() * 2, true); });
+    connect(m_fit, &QPushButton::clicked, this, [this] { Q_EMIT zoomRequested(1, true); });
+    connect(m_zoomSlider, &QSlider::valueChanged, this,
+            [this](int position) { Q_EMIT zoomRequested(zoomAtSliderPosition(position), false); });
+
+    for (const auto changed : {&TempoModel::loopEnabledChanged, &TempoModel::loopStartChanged,
+                               &TempoModel::loopEndChanged, &TempoModel::durationChanged})
+        connect(&model, changed, this, &WaveformToolbar::refreshLoop);
+    connect(&model, &TempoModel::durationChanged, this, [this] { setEnabled(m_model.duration() > 0); });
+    connect(&viewport, &WaveformViewport::zoomChanged, this, &WaveformToolbar::refreshZoom);
+    setEnabled(model.duration() > 0);
+    refreshLoop();
+    refreshZoom();
+}
+
+int WaveformToolbar::sliderPosition(double zoom) {
+    const double position = std::log2(std::max(zoom, 1.0)) * positionsPerDoubling;
+    return int(std::lround(std::min(position, double(maximumSliderPosition))));
+}
+
+double WaveformToolbar::zoomAtSliderPosition(int position) {
+    return std::exp2(double(position) / positionsPerDoubling);
+}
+
+void WaveformToolbar::refreshLoop() {
+    const bool looping = m_model.loopEnabled();
+    const auto passage = m_model.selectedPassage();
+    m_loopSwitch->setChecked(looping);
+    // White on the accent fill while on, in the accent colour while off.
+    m_loopSwitch->setIcon(
+        Symbols::icon(QStringLiteral("repeat"), looping ? QColor(Qt::white) : Theme::accent()));
+    m_clearLoop->setVisible(looping || passage.has_value());
+    m_passage->setVisible(passage.has_value());
+    if (passage)
+        m_passage->setText(tempoTime(passage->first, true) + QStringLiteral(" – ") +
+                           tempoTime(passage->second, true));
+}
+
+void WaveformToolbar::refreshZoom() {
+    const double zoom = m_viewport.zoom();
+    {
+        // Showing the zoom must not read as the user moving the slider.
+        const QSignalBlocker quiet(m_zoomSlider);
+        m_zoomSlider->setValue(sliderPosition(zoom));
+    }
+    m_zoomSlider->setValueText(numberText("%.1f×", zoom));
+    m_zoomText->setText(numberText("%.0f×", zoom));
+    m_zoomOut->setEnabled(zoom > 1);
+    m_zoomIn->setEnabled(zoom < WaveformViewport::maximumZoom);
+    m_fit->setEnabled(zoom > 1);
+}

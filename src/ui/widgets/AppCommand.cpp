@@ -1,0 +1,78 @@
+#include "ui/widgets/AppCommand.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<AppCommand::Value, 9> allCommands = {
+    AppCommand::openSong,  AppCommand::searchYouTube, AppCommand::exportAudio,
+    AppCommand::playPause, AppCommand::returnToStart, AppCommand::toggleLoop,
+    AppCommand::zoomIn,    AppCommand::zoomOut,       AppCommand::zoomFit,
+};
+
+} // namespace
+
+QString AppCommand::rawValue() const {
+    switch (m_value) {
+    case openSong:
+        return QStringLiteral("openSong");
+    case searchYouTube:
+        return QStringLiteral("searchYouTube");
+    case exportAudio:
+        return QStringLiteral("exportAudio");
+    case playPause:
+        return QStringLiteral("playPause");
+    case returnToStart:
+        return QStringLiteral("returnToStart");
+    case toggleLoop:
+        return QStringLiteral("toggleLoop");
+    case zoomIn:
+        return QStringLiteral("zoomIn");
+    case zoomOut:
+        return QStringLiteral("zoomOut");
+    case zoomFit:
+        return QStringLiteral("zoomFit");
+    }
+    Q_UNREACHABLE();
+}
+
+QKeySequence AppCommand::shortcut() const {
+    switch (m_value) {
+    case openSong:
+        return QKeySequence(Qt::CTRL | Qt::Key_O);
+    case searchYouTube:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y);
+    case exportAudio:
+        return QKeySequence(Qt::CTRL | Qt::Key_E);
+    case playPause:
+        // The space bar, handled by the window's key monitor rather than by the menu.
+        return QKeySequence();
+    case returnToStart:
+        return QKeySequence(Qt::CTRL | Qt::Key_Left);
+    case toggleLoop:
+        return QKeySequence(Qt::CTRL | Qt::Key_L);
+    case zoomIn:
+        return QKeySequence(Qt::CTRL | Qt::Key_Equal);
+    case zoomOut:
+        return QKeySequence(Qt::CTRL | Qt::Key_Minus);
+    case zoomFit:
+        return QKeySequence(Qt::CTRL | Qt::Key_0);
+    }
+    Q_UNREACHABLE();
+}
+
+void AppCommand::send() const {
+    Q_EMIT notification().posted(rawValue());
+}
+
+std::optional<AppCommand> AppCommand::from(const QString& object) {
+    for (const Value command : allCommands)
+        if (AppCommand(command).rawValue() == object)
+            return AppCommand(command);
+    return std::nullopt;
+}
+
+AppCommandNotification& AppCommand::notification() {
+    static AppCommandNotification center;
+    return center;
+}

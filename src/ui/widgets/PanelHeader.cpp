@@ -1,0 +1,23 @@
+#include "ui/widgets/PanelHeader.h"
+
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeFonts.h"
+#include "ui/widgets/SymbolLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+PanelHeader::PanelHeader(const QString& title, const QString& systemImage, QWidget* trailing, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new SymbolLabel(systemImage, Fonts::headline().pixelSize(), Theme::accent()));
+    auto* titleLabel = new QLabel(title);
+    titleLabel->setFont(Fonts::headline());
+    row->addWidget(titleLabel);
+    row->addSpacing(8);
+    row->addStretch(1);
+    if (trailing)
+        row->addWidget(trailing);
+}
