@@ -62,7 +62,7 @@ settings() { # source target semitones cents loop
 
 # The download sheet's web view shows the stand-in site of the web view tests, and nothing else:
 # every host name leads to it.
-python3 "$root/tests/ui/fake-video-site.py" "$root/tests/ui/fake-site" "$home/site" >"$home/site-port" &
+python3 "$root/tests/ui/search/fake-video-site.py" "$root/tests/ui/search/fake-site" "$home/site" >"$home/site-port" &
 site_pid=$!
 for _ in $(seq 300); do [[ -s "$home/site-port" ]] && break; sleep 0.1; done
 mkdir -p "$XDG_CONFIG_HOME/Lorvane" "$home/Downloads"

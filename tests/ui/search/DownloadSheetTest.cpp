@@ -1,5 +1,5 @@
 #include "FakeVideoSite.h"
-#include "WindowFixture.h"
+#include "ui/shell/WindowFixture.h"
 
 #include "downloads/DownloadsAccess.h"
 #include "downloads/TestDoubles.h"

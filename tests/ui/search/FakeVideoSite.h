@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QString>
 
-// The video site of the web view tests: the pages of tests/ui/fake-site served over HTTPS on
+// The video site of the web view tests: the pages of tests/ui/search/fake-site served over HTTPS on
 // 127.0.0.1 by fake-video-site.py. Set up once per test program, before any web view exists: the
 // site's host settings name hosts under example.test, and the web engine is told to find every
 // host name on the local server (so nothing reaches the network), to accept the certificate made

@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "ui/shell/WindowFixture.h"
 
 #include "engine/TempoModel.h"
 #include "ui/controls/ConcertPitchControls.h"
