@@ -28,7 +28,8 @@ public:
 
     // A message of the page; only text bodies under the script's name that are addresses count.
     void didReceiveScriptMessage(const QString& name, const QVariant& body);
-    // The page is about to open an address; it always may.
+    // The page is about to open an address; the coordinator never stops one (the page itself
+    // refuses what is not the web).
     bool decidePolicy(const QUrl& url);
     // The page finished loading; `currentURL` is where it is now.
     void didFinish(const QUrl& currentURL);

@@ -1,11 +1,15 @@
 #include "FakeVideoSite.h"
 #include "PageScripts.h"
 
+#include "support/TestEnvironment.h"
 #include "ui/search/SearchViewCoordinator.h"
 #include "ui/search/YouTubeSearchView.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -17,6 +21,11 @@ using PageScripts::waitUntil;
 namespace {
 
 constexpr int generousMilliseconds = 60'000;
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QString watchLink(const QString& id) {
     return FakeVideoSite::address(QStringLiteral("/watch?v=") + id);
@@ -52,6 +61,20 @@ struct ShownSearchView {
     }
     void click(const char* element) {
         evaluate(page(), QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(element)));
+    }
+    // A click of the mouse on the element, which the page takes as the user's own.
+    void userClick(const char* element) {
+        const QVariantList centre =
+            evaluate(page(), QStringLiteral("(function () { var box = document.getElementById('%1')"
+                                            ".getBoundingClientRect(); return [box.x + box.width / 2, "
+                                            "box.y + box.height / 2]; })()")
+                                 .arg(QLatin1String(element)))
+                .toList();
+        ASSERT_EQ(centre.size(), 2);
+        QWidget* surface = view.webView()->focusProxy();
+        ASSERT_TRUE(surface);
+        QTest::mouseClick(surface, Qt::LeftButton, {},
+                          QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
     }
 
     YouTubeSearchView view;
@@ -162,4 +185,45 @@ TEST(YouTubeSearchView, RaisingThePauseCounterPausesThePage) {
         EXPECT_EQ(f.view.coordinator().lastPauseRequestID(), 1);
         EXPECT_TRUE(waitUntil(f.page(), QString::fromUtf8(test.paused)));
     }
+}
+
+// What a page links to in another scheme reaches neither the view nor the desktop. A stand-in
+// xdg-open first on PATH records every program the view would launch; only a platform that opens
+// addresses hands them to it, so this runs under a display (ctest's search_view_launches).
+TEST(YouTubeSearchView, LaunchesNothingForOtherSchemes) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "the offscreen platform opens no address";
+    const QString launchers = TestEnvironment::home() + QStringLiteral("/launchers");
+    const QString launches = TestEnvironment::home() + QStringLiteral("/launches.txt");
+    QDir().mkpath(launchers);
+    QFile opener(launchers + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\necho \"$*\" >>'%1'\n").arg(launches).toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", launchers.toUtf8() + ':' + qgetenv("PATH"));
+
+    ShownSearchView f;
+    const QString outbound = FakeVideoSite::address(QStringLiteral("/outbound"));
+    f.view.webView()->setUrl(QUrl(outbound));
+    f.waitForLoads(2);
+    // A link, a new window and a script's navigation from the page, and a redirect of the site,
+    // each on the user's own click.
+    for (const char* element : {"customScheme", "openWindow", "scriptNavigation", "redirect"}) {
+        SCOPED_TRACE(element);
+        f.userClick(element);
+        EXPECT_TRUE(
+            waitUntil(f.page(), QStringLiteral("clicks.indexOf('%1') >= 0").arg(QLatin1String(element))))
+            << "the click did not reach the page";
+        // A launch follows the click within milliseconds; none may come.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return QFile::exists(launches); }, 1500))
+            << readText(launches).toStdString();
+        EXPECT_EQ(f.view.webView()->url().toString(), outbound);
+        QFile::remove(launches);
+    }
+    // The web's own links are still followed.
+    f.userClick("sentinel");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return f.view.webView()->url() == QUrl(watchLink(QStringLiteral("SENTINEL_01"))); },
+        generousMilliseconds));
 }

@@ -5,7 +5,8 @@ Usage: fake-video-site.py PAGES WORK
 Serves the pages in PAGES at a free port, printed on the first line once the server listens. An
 address without a file extension is answered with the page of that name plus ".html", whatever
 its query ("/" is index.html). WORK receives what is made at start: a certificate for the run and
-/clip.webm, a short generated video the pages play."""
+/clip.webm, a short generated video the pages play. "/redirect?to=ADDRESS" answers with a
+redirect to ADDRESS."""
 import ctypes
 import functools
 import http.server
@@ -14,6 +15,7 @@ import signal
 import ssl
 import subprocess
 import sys
+import urllib.parse
 
 # Ends with the program that started it, also when that program is killed (PR_SET_PDEATHSIG).
 ctypes.CDLL(None).prctl(1, signal.SIGTERM)
@@ -33,6 +35,16 @@ if not os.path.exists(clip):
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    def send_head(self):
+        address = urllib.parse.urlsplit(self.path)
+        if address.path == "/redirect":
+            self.send_response(302)
+            self.send_header("Location", urllib.parse.parse_qs(address.query)["to"][0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
+        return super().send_head()
+
     def translate_path(self, path):
         if path.split("?")[0] == "/clip.webm":
             return clip
