@@ -80,6 +80,10 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--host-resolver-rules=\"MAP * 127.0.0.1:$(hea
 
 mkdir -p "$out_dir"
 export QT_QPA_PLATFORM=offscreen LORVANE_AUDIO_OUTPUT=null LORVANE_RESOURCES=$build_dir/bin/resources
+# The web engine cannot start its sandbox for root; here it only shows the local stand-in site.
+if [[ $(id -u) == 0 ]]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 export LORVANE_SCREENSHOTS=$out_dir
 "$build_dir/bin/lorvane" "$song"
 echo "Screenshots are in $out_dir"

@@ -1,5 +1,4 @@
 #include "app/LaunchArguments.h"
-#include "ui/search/WebEngineEnvironment.h"
 #include "ui/shell/ContentView.h"
 #include "ui/shell/LorvaneApp.h"
 #include "ui/shell/QuitSignals.h"
@@ -13,7 +12,6 @@
 
 // lorvane [FILE]: opens the practice window, with FILE loaded when given.
 int main(int argc, char* argv[]) {
-    WebEngineEnvironment::prepare();
     QApplication app(argc, argv);
     // QApplication adopts the user's locale for everything; number texts stay C-formatted.
     std::setlocale(LC_NUMERIC, "C");

@@ -3,6 +3,7 @@
 #include "engine/TempoModel.h"
 #include "ui/search/DownloadSheetFactory.h"
 #include "ui/search/DownloadSheetHost.h"
+#include "ui/search/WebEngineEnvironment.h"
 #include "ui/search/WebViewPlugin.h"
 
 DownloadSheetPresenter::DownloadSheetPresenter(DownloadSheetHost& window) : m_window(window) {}
@@ -25,13 +26,21 @@ void DownloadSheetPresenter::present() {
     }
     if (m_sheet)
         return;
+    // Checked before the web engine is loaded, which reads the environment once, when it starts.
+    if (const std::optional<QString> refusal = WebEngineEnvironment::refusal()) {
+        refuse(*refusal);
+        return;
+    }
     const Result<DownloadSheetFactory*> factory = WebViewPlugin::sheetFactory();
     if (!factory) {
-        m_window.model().setStatus(QStringLiteral("Could not open the YouTube view: ") +
-                                   factory.error().description());
-        m_window.setShowYouTube(false);
+        refuse(QStringLiteral("Could not open the YouTube view: ") + factory.error().description());
         return;
     }
     m_sheet = (*factory)->makeSheet(m_window, m_state);
     m_sheet->open();
+}
+
+void DownloadSheetPresenter::refuse(const QString& reason) {
+    m_window.model().setStatus(reason);
+    m_window.setShowYouTube(false);
 }

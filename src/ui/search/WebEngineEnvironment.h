@@ -1,11 +1,16 @@
 #pragma once
 
-// What the web engine reads from the environment when it starts: set before the first web view.
+#include <QString>
+
+#include <optional>
+
+// Whether the web engine can run in this process as it was started. Main thread only.
 namespace WebEngineEnvironment {
 
-// Chromium refuses to start its sandbox for the root user and the web view would stay empty, so
-// a process running as root runs it without the sandbox (QTWEBENGINE_DISABLE_SANDBOX=1), unless
-// QTWEBENGINE_DISABLE_SANDBOX is already set either way.
-void prepare();
+// The line telling the user why the video search cannot run here, or nothing when it can. The
+// engine will not start its sandbox for the root user, and the program never turns the sandbox
+// off itself: as root, the search runs only for a user who turned it off (QTWEBENGINE_DISABLE_SANDBOX
+// set, or --no-sandbox among QTWEBENGINE_CHROMIUM_FLAGS).
+std::optional<QString> refusal();
 
 } // namespace WebEngineEnvironment

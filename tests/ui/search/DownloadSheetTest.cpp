@@ -20,10 +20,13 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace WindowFixture;
 
@@ -124,6 +127,40 @@ TEST_F(DownloadSheetTest, OpensOverTheWindowAndDoneOrEscapeClosesIt) {
         else
             part<QPushButton>(sheet, "done")->click();
         EXPECT_TRUE(waitForClosedSheet(*f.view, sheet));
+    }
+}
+
+// The web engine cannot start its sandbox for the root user and the program never turns it off: as
+// root, the search opens only when the user has turned the sandbox off.
+TEST_F(DownloadSheetTest, AsRootOpensOnlyWithTheSandboxTurnedOffByTheUser) {
+    const auto restore = qScopeGuard([set = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                                      value = qgetenv("QTWEBENGINE_DISABLE_SANDBOX")] {
+        if (set)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", value);
+        else
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    });
+    for (const bool sandboxOff : {false, true}) {
+        SCOPED_TRACE(sandboxOff ? "QTWEBENGINE_DISABLE_SANDBOX=1" : "QTWEBENGINE_DISABLE_SANDBOX unset");
+        if (sandboxOff)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        else
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        ShownView f;
+        f.view->setShowYouTube(true);
+        if (geteuid() == 0 && !sandboxOff) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !f.view->showYouTube(); }, generousMilliseconds));
+            EXPECT_EQ(f.view->downloadSheet().sheet(), nullptr);
+            EXPECT_EQ(f.view->model().status(),
+                      QStringLiteral("The video search cannot run as the root user."));
+            continue;
+        }
+        QDialog* sheet = openSheet(*f.view);
+        QWidget* web = sheet ? webView(sheet) : nullptr;
+        ASSERT_TRUE(web);
+        QSignalSpy loads(web, SIGNAL(loadFinished(bool)));
+        ASSERT_TRUE(loads.wait(generousMilliseconds));
+        EXPECT_TRUE(loads.last().at(0).toBool());
     }
 }
 

@@ -27,7 +27,9 @@ void FakeVideoSite::SetUp() {
     settings.setValue(QStringLiteral("site/shortDomain"), QLatin1String(shortDomain));
     settings.setValue(QStringLiteral("site/webHost"), QLatin1String(webHost));
 
-    WebEngineEnvironment::prepare();
+    const std::optional<QString> refusal = WebEngineEnvironment::refusal();
+    ASSERT_FALSE(refusal) << refusal->toStdString()
+                          << " Set QTWEBENGINE_DISABLE_SANDBOX=1 to run the tests so (scripts/test.sh does).";
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += QStringLiteral(" --host-resolver-rules=\"MAP * 127.0.0.1:%1\" --ignore-certificate-errors"
                             " --disable-background-networking --disable-component-update --no-first-run")
