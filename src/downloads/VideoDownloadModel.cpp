@@ -3,7 +3,6 @@
 #include "downloads/VideoSite.h"
 #include "downloads/YTDLPUpdates.h"
 #include "media/MediaKind.h"
-#include "platform/NumberText.h"
 #include "platform/ResourceFolder.h"
 #include "sessions/SongName.h"
 
@@ -85,23 +84,21 @@ QString formatSelector(int maxHeight) {
 }
 
 QStringList ytdlpArguments(const QString& link, int maxHeight, const QString& folder, const QString& ffmpeg) {
-    // --print implies --quiet, which would hide the progress lines; --progress brings them back.
-    return {QStringLiteral("--no-playlist"),
-            QStringLiteral("--no-overwrites"),
-            QStringLiteral("--newline"),
-            QStringLiteral("-f"),
-            formatSelector(maxHeight),
-            QStringLiteral("--merge-output-format"),
-            QStringLiteral("mp4"),
-            QStringLiteral("--ffmpeg-location"),
-            QFileInfo(ffmpeg).path(),
-            QStringLiteral("--output"),
-            outputTemplate(folder),
-            QStringLiteral("--print"),
-            QStringLiteral("after_move:filepath"),
-            QStringLiteral("--progress"),
-            QStringLiteral("--"),
-            link};
+    QStringList arguments{QStringLiteral("--no-playlist"),
+                          QStringLiteral("--no-overwrites"),
+                          QStringLiteral("--newline"),
+                          QStringLiteral("-f"),
+                          formatSelector(maxHeight),
+                          QStringLiteral("--merge-output-format"),
+                          QStringLiteral("mp4"),
+                          QStringLiteral("--ffmpeg-location"),
+                          QFileInfo(ffmpeg).path(),
+                          QStringLiteral("--output"),
+                          outputTemplate(folder),
+                          QStringLiteral("--print"),
+                          QStringLiteral("after_move:filepath")};
+    arguments << YTDLPReport::arguments() << QStringLiteral("--") << link;
+    return arguments;
 }
 
 QStringList folderEntries(const QString& folder) {
@@ -235,7 +232,7 @@ void VideoDownloadModel::download(const QString& video, int maxHeight, const QSt
     m_earlierNames.clear();
     m_unfinishedLine.clear();
     m_output.clear();
-    m_destinations = 0;
+    m_report = {};
     m_stopRequested = false;
     setWorking(true);
     setProgress(0);
@@ -307,26 +304,12 @@ void VideoDownloadModel::takeText(const QString& text) {
 }
 
 void VideoDownloadModel::parseLine(const QString& line) {
-    static const QRegularExpression percentage(QStringLiteral("[0-9.]+%"));
-    // A destination line names the file, whose title may itself hold a percentage.
-    if (line.startsWith(QLatin1String("[download] Destination:"))) {
-        ++m_destinations;
+    const std::optional<YTDLPReport::Update> update = m_report.read(line);
+    if (!update)
         return;
-    }
-    if (line.startsWith(QLatin1String("[download]"))) {
-        const QRegularExpressionMatch match = percentage.match(line);
-        bool isNumber = false;
-        const double percent = match.hasMatch() ? match.captured().chopped(1).toDouble(&isNumber) : 0;
-        if (isNumber) {
-            const QString stage = m_destinations >= 2 ? QStringLiteral("Downloading sound")
-                                                      : QStringLiteral("Downloading video");
-            setProgress(percent / 100);
-            setMessage(stage + QStringLiteral("… ") + numberText("%.0f%%", percent));
-            return;
-        }
-    }
-    if (line.startsWith(QLatin1String("[Merger]")))
-        setMessage(QStringLiteral("Joining picture and sound…"));
+    if (update->progress)
+        setProgress(*update->progress);
+    setMessage(update->message);
 }
 
 void VideoDownloadModel::processFinished() {

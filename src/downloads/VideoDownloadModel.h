@@ -1,5 +1,7 @@
 #pragma once
 
+#include "downloads/YTDLPReport.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -87,6 +89,6 @@ private:
     QSet<QString> m_earlierNames;
     QByteArray m_unfinishedLine;
     QString m_output;
-    int m_destinations = 0;
+    YTDLPReport m_report;
     bool m_stopRequested = false;
 };

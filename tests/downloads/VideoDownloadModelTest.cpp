@@ -2,6 +2,9 @@
 
 #include "TestDoubles.h"
 #include "downloads/YTDLPUpdates.h"
+#include "media/AudioExtractor.h"
+#include "platform/AudioFile.h"
+#include "platform/VideoTrack.h"
 #include "sessions/SongName.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
@@ -95,10 +98,13 @@ TEST_F(VideoDownloadModelTest, ReportsStreamProgressMergingAndTheSavedFile) {
     const QString folder = makeFolder(QStringLiteral("Downloads"));
     const auto finished = run(folder);
 
-    const std::vector<std::pair<QString, double>> expected{
-        {"Starting download…", 0},           {"Downloading video… 10%", 0.105},
-        {"Downloading video… 100%", 1},      {"Downloading sound… 50%", 0.5},
-        {"Joining picture and sound…", 0.5}, {"Saved to Downloads: Song Lesson.mp4", 1}};
+    const std::vector<std::pair<QString, double>> expected{{"Starting download…", 0},
+                                                           {"Downloading video… 10%", 0.105},
+                                                           {"Downloading video… 100%", 1},
+                                                           {"Downloading sound… 50%", 0.5},
+                                                           {"Downloading sound… 100%", 1},
+                                                           {"Joining picture and sound…", 1},
+                                                           {"Saved to Downloads: Song Lesson.mp4", 1}};
     EXPECT_EQ(m_messages, expected);
     EXPECT_EQ(finished, folder + QStringLiteral("/Song Lesson.mp4"));
     EXPECT_EQ(m_model.process(), nullptr);
@@ -124,6 +130,11 @@ TEST_F(VideoDownloadModelTest, PassesTheTrimmedLinkAndAnEscapedFolderToYtdlp) {
         "--print",
         "after_move:filepath",
         "--progress",
+        "--progress-template",
+        "download:lorvane-progress %(progress.status)s %(progress.downloaded_bytes)s %(progress.total_bytes)s"
+        " %(progress.total_bytes_estimate)s %(info.vcodec)s",
+        "--print",
+        "post_process:lorvane-stage post_process",
         "--",
         watchLink};
     EXPECT_EQ(readFile(argumentsFile()).split('\n', Qt::SkipEmptyParts), expected);
@@ -178,6 +189,7 @@ TEST_F(VideoDownloadModelTest, DecodesOutputSplitInsideLinesAndCharacters) {
     EXPECT_EQ(finished, folder + "/Übung — Café 日本.mp4");
     EXPECT_EQ(m_model.message(), "Saved to Downloads: Übung — Café 日本.mp4");
     EXPECT_EQ(m_messages.at(3).first, "Downloading sound… 50%");
+    EXPECT_EQ(m_messages.at(5).first, "Joining picture and sound…");
 }
 
 TEST_F(VideoDownloadModelTest, IgnoresASecondDownloadWhileOneRuns) {
@@ -316,34 +328,102 @@ TEST(VideoDownloadModelTools, AreFoundInTheResourceFolderFirstThenTheUsualPlaces
     qputenv("LORVANE_RESOURCES", savedResources);
 }
 
+// The stages a download went through, in order, from the messages it showed.
+QStringList phases(const QStringList& messages) {
+    QStringList seen;
+    for (const QString& message : messages) {
+        const QString phase = message.section(QStringLiteral("…"), 0, 0);
+        if (seen.isEmpty() || seen.last() != phase)
+            seen << phase;
+    }
+    return seen;
+}
+
+// The file plays as the user expects: the player opens its picture, and its sound, extracted as
+// for practice, is the tone the fixture was made with from start to end.
+void expectPictureAndSound(const QString& path, double seconds, double frequency) {
+    QObject context;
+    std::optional<std::optional<VideoTrack>> track;
+    VideoTrack::load(path, &context,
+                     [&track](std::optional<VideoTrack> loaded) { track = std::move(loaded); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track.has_value(); }, finishTimeout));
+    ASSERT_TRUE(*track) << "no picture in " << path.toStdString();
+    EXPECT_NEAR((*track)->aspect, 4.0 / 3, 0.01);
+    EXPECT_NEAR((*track)->end - (*track)->start, seconds, 0.2);
+
+    const Result<QString> wav = AudioExtractor::extract(path);
+    ASSERT_TRUE(wav.ok()) << wav.error().message.toStdString();
+    Result<AudioFile> sound = AudioFile::openForReading(*wav);
+    ASSERT_TRUE(sound.ok()) << sound.error().message.toStdString();
+    AudioBuffer samples(sound->processingFormat(), sound->length());
+    ASSERT_TRUE(sound->read(samples, sound->length()).ok());
+    const double rate = sound->processingFormat().sampleRate;
+    EXPECT_NEAR(samples.frameLength() / rate, seconds, 0.2);
+    int crossings = 0;
+    const float* channel = samples.channel(0);
+    for (qint64 frame = 1; frame < samples.frameLength(); ++frame)
+        crossings += (channel[frame - 1] < 0) != (channel[frame] < 0);
+    EXPECT_NEAR(crossings / 2.0 / (samples.frameLength() / rate), frequency, frequency * 0.02);
+}
+
+// The real yt-dlp, offline: the generic extractor reads a file or a DASH manifest of separate
+// picture and sound streams from a server on 127.0.0.1, the site's host check set to it.
 TEST_F(VideoDownloadModelTest, DownloadsWithTheRealYtdlpFromALocalServer) {
     if (!QFileInfo(QStringLiteral("/usr/bin/yt-dlp")).isExecutable())
         GTEST_SKIP() << "no system yt-dlp";
     ASSERT_EQ(YTDLPUpdates::installed(), std::nullopt) << "the shipped yt-dlp is meant here";
     const QString served = makeFolder(QStringLiteral("served"));
-    Fixtures::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
-                      "sine=frequency=440:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
-                      "aac", "-shortest", served + "/Lesson.mp4"});
+    const QStringList sources{"-f",       "lavfi",   "-i",   "testsrc=size=320x240:rate=25:duration=2",
+                              "-f",       "lavfi",   "-i",   "sine=frequency=440:duration=2",
+                              "-c:v",     "libx264", "-g",   "25",
+                              "-pix_fmt", "yuv420p", "-c:a", "aac"};
+    Fixtures::ffmpeg(sources + QStringList{"-shortest", served + "/Lesson.mp4"});
+    Fixtures::ffmpeg(sources + QStringList{"-map", "0:v", "-map", "1:a", "-f", "dash", "-seg_duration", "1",
+                                           "-adaptation_sets", "id=0,streams=v id=1,streams=a",
+                                           served + "/Lesson.mpd"});
     LocalHttpServer server(served);
     QSettings settings(QStringLiteral("Lorvane"), QStringLiteral("Lorvane"));
     settings.setValue(QStringLiteral("site/mainDomain"), QStringLiteral("127.0.0.1"));
-    // Template syntax in the folder's name must reach the file system as it is.
-    const QString folder = makeFolder(QStringLiteral("Lessons %(id)s 100%"));
+    // Nothing but the local server: no proxy in between.
+    qputenv("no_proxy", "127.0.0.1");
 
-    VideoDownloadModel model;
-    QStringList messages;
-    QObject::connect(&model, &VideoDownloadModel::messageChanged,
-                     [&](const QString& text) { messages << text; });
-    std::optional<QString> finished;
-    model.download(server.address("/Lesson.mp4"), 720, folder, [&](const QString& path) { finished = path; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.working(); }, 120000));
+    const struct {
+        const char* name;
+        const char* served;
+        QStringList phases;
+    } cases[] = {
+        {"One file", "/Lesson.mp4", {"Starting download", "Downloading video"}},
+        {"Two streams",
+         "/Lesson.mpd",
+         {"Starting download", "Downloading video", "Downloading sound", "Joining picture and sound"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Template syntax in the folder's name must reach the file system as it is.
+        const QString folderName = QString::fromLatin1(c.name) + QStringLiteral(" %(id)s 100%");
+        const QString folder = makeFolder(folderName);
+        VideoDownloadModel model;
+        QStringList messages;
+        QObject::connect(&model, &VideoDownloadModel::messageChanged,
+                         [&](const QString& text) { messages << text; });
+        std::optional<QString> finished;
+        model.download(server.address(QString::fromLatin1(c.served)), 720, folder,
+                       [&](const QString& path) { finished = path; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model.working(); }, 120000));
+
+        ASSERT_EQ(finished, folder + "/Lesson.mp4") << model.message().toStdString();
+        EXPECT_EQ(phases(messages), c.phases + QStringList{"Saved to " + folderName + ": Lesson.mp4"})
+            << messages.join(" | ").toStdString();
+        for (const QString stream : {"video", "sound"}) {
+            if (c.phases.contains("Downloading " + stream)) {
+                EXPECT_TRUE(messages.contains("Downloading " + stream + "… 100%"))
+                    << messages.join(" | ").toStdString();
+            }
+        }
+        EXPECT_EQ(SongName::openable(*finished), finished);
+        expectPictureAndSound(*finished, 2, 440);
+    }
     settings.remove(QStringLiteral("site/mainDomain"));
-
-    ASSERT_EQ(finished, folder + "/Lesson.mp4") << model.message().toStdString();
-    EXPECT_EQ(model.message(), "Saved to Lessons %(id)s 100%: Lesson.mp4");
-    EXPECT_EQ(SongName::openable(*finished), finished);
-    EXPECT_EQ(QFileInfo(*finished).size(), QFileInfo(served + "/Lesson.mp4").size());
-    EXPECT_TRUE(messages.contains("Downloading video… 100%")) << messages.join(" | ").toStdString();
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
-"""A stand-in for yt-dlp in tests: reads the arguments the downloader passes, prints output in
-yt-dlp's style and writes files into the output template's folder.
+"""A stand-in for yt-dlp, for what the real one cannot be made to do on demand: fail, hang, crash,
+print no path, leave more than one new video. It reads the arguments the downloader passes, prints
+what yt-dlp prints for them, and writes files into the output template's folder.
+
+As yt-dlp does: --print WHEN:TEMPLATE prints at that stage and makes the run quiet, which leaves
+out the log lines ("[download] Destination: …", "[Merger] …") and the progress lines unless
+--progress brings those back; --progress-template download:TEMPLATE replaces the progress line.
+Errors print whatever the options.
 
 Environment:
   FAKE_YTDLP_ARGUMENTS   file to record the arguments in, one per line
   FAKE_YTDLP_TITLE       the video's title (default "Song Lesson")
   FAKE_YTDLP_SCENARIO    "download" (default), "fail", "hang" or "crash"
-  FAKE_YTDLP_PRINT_PATH  "0": do not print the final path
+  FAKE_YTDLP_PRINT_PATH  "0": the run prints nothing after moving the file
   FAKE_YTDLP_WRITE       "0": write no final file
   FAKE_YTDLP_EXTRA       "1": also write a second new video
   FAKE_YTDLP_TOUCH       name of an existing file in the folder to write into
@@ -45,27 +51,99 @@ def fail(text, status=2):
     sys.exit(status)
 
 
-if len(arguments) < 2 or arguments[-2] != "--":
-    fail("expected -- before the link")
-link = arguments[-1]
-template = arguments[arguments.index("--output") + 1]
+# The options the downloader uses; any other is refused, as yt-dlp refuses unknown ones.
+FLAGS = {"--no-playlist", "--no-overwrites", "--newline", "--progress", "--quiet"}
+VALUES = {"-f", "--merge-output-format", "--ffmpeg-location", "--output", "--print", "--progress-template"}
+prints = {}
+progress_template = None
+output = None
+link = None
+quiet = False
+show_progress = None
+position = 0
+while position < len(arguments):
+    option = arguments[position]
+    if option == "--":
+        if position != len(arguments) - 2:
+            fail("expected one link after --")
+        link = arguments[position + 1]
+        break
+    if option in FLAGS:
+        quiet = quiet or option == "--quiet"
+        show_progress = True if option == "--progress" else show_progress
+        position += 1
+        continue
+    if option not in VALUES or position + 1 >= len(arguments):
+        fail("no such option: " + option)
+    value = arguments[position + 1]
+    if option == "--output":
+        output = value
+    elif option == "--print":
+        when, _, template = value.partition(":")
+        if when not in ("before_dl", "post_process", "after_move"):
+            fail("the stand-in knows no print stage " + when)
+        # A bare field name prints that field.
+        prints.setdefault(when, []).append("%(" + template + ")s" if re.fullmatch(r"[\w.]+", template) else template)
+        quiet = True
+    elif option == "--progress-template":
+        kind, _, template = value.partition(":")
+        if kind != "download":
+            fail("the stand-in knows no progress template " + kind)
+        progress_template = template
+    position += 2
+if link is None or output is None:
+    fail("expected --output and -- before the link")
+if show_progress is None:
+    show_progress = not quiet
 title = environment("FAKE_YTDLP_TITLE", "Song Lesson")
 
-# yt-dlp's template language: %(field)s, %(field).NB (cut to N bytes) and %% for a percent sign.
-FIELD = r"%%|%\((\w+)\)(s|\.\d+B)"
-if "%" in re.sub(FIELD, "", template):
-    fail("invalid output template " + template)
+# yt-dlp's template language: %(field)s with dotted names, %(field).NB (cut to N bytes), %%.
+FIELD = r"%%|%\(([\w.]+)\)(s|\.\d+B)"
+if "%" in re.sub(FIELD, "", output):
+    fail("invalid output template " + output)
 
 
-def path_for(name, ext):
+def render(template, fields):
     def field(match):
         if match.group(0) == "%%":
             return "%"
-        value = {"title": name, "ext": ext}[match.group(1)]
+        value = fields
+        for key in match.group(1).split("."):
+            value = value.get(key) if isinstance(value, dict) else None
+        value = "NA" if value is None else str(value)
         if match.group(2).endswith("B"):
             value = value.encode()[:int(match.group(2)[1:-1])].decode(errors="ignore")
         return value
     return re.sub(FIELD, field, template)
+
+
+def path_for(name, ext):
+    return render(output, {"title": name, "ext": ext})
+
+
+def log(text):
+    if not quiet:
+        say(text)
+
+
+def print_stage(when, filepath):
+    for template in prints.get(when, []):
+        say(render(template, {"title": title, "filepath": filepath}))
+
+
+def progress(stream, status, downloaded, total=None, estimate=None):
+    if not show_progress:
+        return
+    fields = {"info": stream, "progress": {"status": status, "downloaded_bytes": downloaded,
+                                           "total_bytes": total, "total_bytes_estimate": estimate}}
+    if progress_template is not None:
+        say(render(progress_template, fields))
+    elif status == "finished":
+        say("[download] 100% of {:8.2f}MiB in 00:00:05 at 2.00MiB/s".format(total / 2**20))
+    else:
+        percent = 100 * downloaded / (total or estimate)
+        size = "{}{:.2f}MiB".format("" if total else "~", (total or estimate) / 2**20)
+        say("[download] {:5.1f}% of {:>10} at    1.00MiB/s ETA 00:04".format(percent, size))
 
 
 def write(path, data=b"video"):
@@ -74,13 +152,15 @@ def write(path, data=b"video"):
 
 
 scenario = environment("FAKE_YTDLP_SCENARIO", "download")
-say("[youtube] Extracting URL: " + link)
+log("[youtube] Extracting URL: " + link)
 final = path_for(title, "mp4")
 folder = os.path.dirname(final)
 picture = path_for(title, "f137.mp4")
-say("[download] Destination: " + picture)
+picture_stream = {"format_id": "137", "vcodec": "avc1.640028"}
+print_stage("before_dl", final)
+log("[download] Destination: " + picture)
 write(picture + ".part")
-say("[download]  10.5% of   10.00MiB at    2.00MiB/s ETA 00:04")
+progress(picture_stream, "downloading", 1_050_000, total=10_000_000)
 
 if scenario == "fail":
     for line in environment("FAKE_YTDLP_ERRORS", "ERROR: failed").split("\n"):
@@ -96,12 +176,15 @@ if scenario == "hang":
     sys.exit(0)
 
 os.rename(picture + ".part", picture)
-say("[download] 100% of   10.00MiB in 00:00:05 at 2.00MiB/s")
+progress(picture_stream, "finished", 10_000_000, total=10_000_000)
 sound = path_for(title, "f140.m4a")
-say("[download] Destination: " + sound)
+sound_stream = {"format_id": "140", "vcodec": "none"}
+log("[download] Destination: " + sound)
 write(sound)
-say("[download]  50.0% of    2.00MiB at    1.00MiB/s ETA 00:01")
-say('[Merger] Merging formats into "' + final + '"')
+progress(sound_stream, "downloading", 1_000_000, estimate=2_000_000.0)
+progress(sound_stream, "finished", 2_000_000, total=2_000_000)
+print_stage("post_process", final)
+log('[Merger] Merging formats into "' + final + '"')
 if environment("FAKE_YTDLP_TOUCH"):
     write(os.path.join(folder, environment("FAKE_YTDLP_TOUCH")))
 if environment("FAKE_YTDLP_WRITE") != "0":
@@ -110,6 +193,6 @@ if environment("FAKE_YTDLP_EXTRA") == "1":
     write(path_for(title + " (extra)", "mp4"))
 os.remove(picture)
 os.remove(sound)
-say("Deleting original file " + picture + " (pass -k to keep)")
+log("Deleting original file " + picture + " (pass -k to keep)")
 if environment("FAKE_YTDLP_PRINT_PATH") != "0":
-    say(final)
+    print_stage("after_move", final)
