@@ -47,8 +47,10 @@ DownloadLinkPanel::DownloadLinkPanel(DownloadSheetState& state, VideoDownloadMod
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    column->addWidget(textLabel(QStringLiteral("Click a video above, or paste its link:"), Fonts::caption(),
-                                Theme::secondaryText()));
+    QLabel* prompt = textLabel(QStringLiteral("Click a video above, or paste its link:"), Fonts::caption(),
+                               Theme::secondaryText());
+    prompt->setTextFormat(Qt::PlainText);
+    column->addWidget(prompt);
     column->addLayout(makeLinkRow());
     column->addLayout(makeFolderRow());
     column->addLayout(makeProgressRow());
@@ -111,6 +113,8 @@ QHBoxLayout* DownloadLinkPanel::makeFolderRow() {
 
     m_folder = new ElidedLabel(Qt::ElideMiddle);
     m_folder->setObjectName(QStringLiteral("saveFolder"));
+    // A folder's name is shown as it stands, whatever it holds.
+    m_folder->setTextFormat(Qt::PlainText);
     m_folder->setFont(Fonts::caption());
     setTextColour(m_folder, Theme::secondaryText());
     layout->addWidget(m_folder, 1);
@@ -140,6 +144,8 @@ QHBoxLayout* DownloadLinkPanel::makeProgressRow() {
 
     m_message = textLabel(QString(), Fonts::caption(), Theme::secondaryText());
     m_message->setObjectName(QStringLiteral("downloadMessage"));
+    // The message may quote yt-dlp's output: text to read, never markup.
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message, 1);

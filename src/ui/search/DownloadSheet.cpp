@@ -64,9 +64,10 @@ DownloadSheet::DownloadSheet(DownloadSheetHost& window, DownloadSheetState& stat
         new DownloadLinkPanel(state, window.downloader(),
                               [window = &window](const QString& path) { openForPractice(*window, path); }));
     column->addLayout(makeBottomRow());
-    column->addWidget(
-        textLabel(QStringLiteral("Download only content you have rights or permission to save."),
-                  Fonts::caption(), Theme::tertiaryText()));
+    QLabel* rights = textLabel(QStringLiteral("Download only content you have rights or permission to save."),
+                               Fonts::caption(), Theme::tertiaryText());
+    rights->setTextFormat(Qt::PlainText);
+    column->addWidget(rights);
 
     resize(idealWidth, qMax(minimumHeight, sizeHint().height()));
     if (parent) {
@@ -101,7 +102,9 @@ QHBoxLayout* DownloadSheet::makeTitleRow() {
     const QFont titleFont = Fonts::title3(QFont::Bold);
     layout->addWidget(
         new SymbolLabel(QStringLiteral("play.rectangle"), titleFont.pixelSize(), Theme::primaryText()));
-    layout->addWidget(textLabel(QStringLiteral("Search YouTube"), titleFont, Theme::primaryText()));
+    QLabel* title = textLabel(QStringLiteral("Search YouTube"), titleFont, Theme::primaryText());
+    title->setTextFormat(Qt::PlainText);
+    layout->addWidget(title);
     layout->addStretch(1);
     QPushButton* done = button(QStringLiteral("Done"), QStringLiteral("done"));
     connect(done, &QPushButton::clicked, this, &DownloadSheet::reject);
@@ -137,6 +140,8 @@ QHBoxLayout* DownloadSheet::makeBottomRow() {
     layout->addWidget(spinner);
     QLabel* status = textLabel(updates.status(), Fonts::caption(), Theme::secondaryText());
     status->setObjectName(QStringLiteral("updateStatus"));
+    // The status is what the update script printed: text to read, never markup.
+    status->setTextFormat(Qt::PlainText);
     layout->addWidget(status);
     QPushButton* check = button(QStringLiteral("Check for yt-dlp Update"), QStringLiteral("checkUpdate"));
     check->setToolTip(QStringLiteral("Downloads the newest yt-dlp from GitHub if there is one. Do this if "

@@ -80,8 +80,8 @@ protected:
     }
     void TearDown() override {
         DownloadsAccess::setFolderChooser({});
-        for (const char* name :
-             {"FAKE_YTDLP_SCENARIO", "FAKE_YTDLP_CHILD_PID", "LORVANE_TEST_UPDATE_RELEASE"})
+        for (const char* name : {"FAKE_YTDLP_SCENARIO", "FAKE_YTDLP_ERRORS", "FAKE_YTDLP_CHILD_PID",
+                                 "LORVANE_TEST_UPDATE_RELEASE"})
             qunsetenv(name);
     }
 
@@ -257,6 +257,31 @@ TEST_F(DownloadSheetTest, AFinishedDownloadOpensTheVideoEvenAfterDone) {
             generousMilliseconds))
             << f.view->downloader().message();
         EXPECT_TRUE(waitForClosedSheet(*f.view, sheet));
+    }
+}
+
+// What the sheet shows may come from yt-dlp, the update script or a folder's name: it is shown as
+// it stands, never read as markup.
+TEST_F(DownloadSheetTest, ShowsEveryTextAsItStands) {
+    const QString folder = testFolder() + QStringLiteral("/<b>Lessons</b> & <img src=\"x\">");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    settings().setValue(folderKey, folder);
+    const QString error = QStringLiteral("ERROR: <b>Sign in</b> to confirm your <a href=\"x\">age</a>");
+    qputenv("FAKE_YTDLP_SCENARIO", "fail");
+    qputenv("FAKE_YTDLP_ERRORS", error.toUtf8());
+    ShownView f;
+    QDialog* sheet = openSheet(*f.view);
+    typeLink(sheet, videoLink);
+    part<QPushButton>(sheet, "download")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.view->downloader().working(); }, generousMilliseconds));
+
+    EXPECT_EQ(part<QLabel>(sheet, "downloadMessage")->text(), QStringLiteral("Download failed: ") + error);
+    EXPECT_EQ(part<ElidedLabel>(sheet, "saveFolder")->fullText(),
+              QStringLiteral("Saves to: ~") + folder.mid(QDir::homePath().size()));
+    for (const QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     }
 }
 
