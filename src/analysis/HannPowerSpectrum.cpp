@@ -1,16 +1,16 @@
 #include "analysis/HannPowerSpectrum.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 namespace {
 
-constexpr int size = HannPowerSpectrum::size;
-constexpr int indexBits = 13;
-static_assert(1 << indexBits == size);
+template <int size> struct TransformTables {
+    static_assert(std::has_single_bit(static_cast<unsigned>(size)) && size >= 8);
+    static constexpr int indexBits = std::countr_zero(static_cast<unsigned>(size));
 
-struct TransformTables {
     std::array<double, size> hann;
     // The twiddle factors cos(−2πj/size) + i·sin(−2πj/size), j < size / 2, as each stage uses
     // them: the stage of width w takes factor (size / w)·k for its butterflies k < w / 2, found
@@ -42,8 +42,8 @@ struct TransformTables {
 };
 
 // Built on first use; function-local statics are initialised safely against concurrent callers.
-const TransformTables& tables() {
-    static const TransformTables instance;
+template <int size> const TransformTables<size>& tables() {
+    static const TransformTables<size> instance;
     return instance;
 }
 
@@ -67,8 +67,8 @@ template <typename Lanes> void store(double* values, const Lanes& stored) {
 
 // One stage of butterflies of the given width, `lanes` neighbouring butterflies at a time (the
 // width is at least twice `lanes`). Each lane computes exactly what one butterfly alone would.
-template <int lanes> void butterflies(int width, double* real, double* imaginary) {
-    const TransformTables& table = tables();
+template <int size, int lanes> void butterflies(int width, double* real, double* imaginary) {
+    const TransformTables<size>& table = tables<size>();
     const int half = width / 2;
     const double* factorsReal = table.stageReal.data() + half - 1;
     const double* factorsImaginary = table.stageImaginary.data() + half - 1;
@@ -96,8 +96,8 @@ template <int lanes> void butterflies(int width, double* real, double* imaginary
 
 } // namespace
 
-void HannPowerSpectrum::compute(std::span<const double, size> samples) {
-    const TransformTables& table = tables();
+template <int Size> void HannPowerSpectrumOf<Size>::compute(std::span<const double, size> samples) {
+    const TransformTables<size>& table = tables<size>();
     // Sample n goes to place reverse[n]. Bit reversal undoes itself, so each place fetches its
     // sample instead: reads from scattered places are cheaper than writes to them.
     for (int j = 0; j < size; ++j) {
@@ -105,10 +105,14 @@ void HannPowerSpectrum::compute(std::span<const double, size> samples) {
         m_real[j] = samples[n] * table.hann[n];
     }
     m_imaginary.fill(0);
-    butterflies<1>(2, m_real.data(), m_imaginary.data());
-    butterflies<2>(4, m_real.data(), m_imaginary.data());
+    butterflies<size, 1>(2, m_real.data(), m_imaginary.data());
+    butterflies<size, 2>(4, m_real.data(), m_imaginary.data());
     for (int width = 8; width <= size; width *= 2)
-        butterflies<4>(width, m_real.data(), m_imaginary.data());
+        butterflies<size, 4>(width, m_real.data(), m_imaginary.data());
     for (int k = 0; k < size; ++k)
         m_power[k] = m_real[k] * m_real[k] + m_imaginary[k] * m_imaginary[k];
 }
+
+template class HannPowerSpectrumOf<512>;
+template class HannPowerSpectrumOf<4096>;
+template class HannPowerSpectrumOf<8192>;

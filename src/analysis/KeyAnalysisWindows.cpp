@@ -32,13 +32,17 @@ std::optional<KeyWindowPlan> KeyWindowPlan::forFile(double sampleRate, qint64 le
     if (!(sampleRate > 0 && sampleRate <= highestSampleRate) || length < 1)
         return std::nullopt;
     KeyWindowPlan plan;
-    plan.decimation = std::max(1, static_cast<int>(std::round(sampleRate / analysisRateGoal)));
+    plan.decimation = decimationFor(sampleRate);
     plan.analysisRate = sampleRate / plan.decimation;
     plan.blockFrames = qint64{SongKeyAnalyzer::windowSize} * plan.decimation;
     const qint64 hop = std::max<qint64>(plan.blockFrames / 2, 1);
     plan.span = std::max<qint64>(length - plan.blockFrames, 0);
     plan.count = static_cast<int>(std::min<qint64>(plan.span / hop + 1, maximumCount));
     return plan;
+}
+
+int KeyWindowPlan::decimationFor(double sampleRate) {
+    return std::max(1, static_cast<int>(std::round(sampleRate / analysisRateGoal)));
 }
 
 qint64 KeyWindowPlan::start(int index) const {

@@ -25,6 +25,9 @@ struct KeyWindowPlan {
     // empty file.
     static std::optional<KeyWindowPlan> forFile(double sampleRate, qint64 length);
 
+    // The whole factor that brings a positive rate down to about 11 kHz (at least 1).
+    static int decimationFor(double sampleRate);
+
     // First frame of block `index`, 0 ≤ index < count.
     qint64 start(int index) const;
 };

@@ -19,24 +19,31 @@ bool isValidOffset(const std::optional<double>& offset) {
 
 } // namespace
 
-QString SongKey::name(int shift) const {
-    int index = (tonic % 12 + shift % 12) % 12;
+PracticeShift PracticeShift::of(double semitones, double cents) {
+    const double total = std::round(semitones * 100 + cents);
+    if (!std::isfinite(total))
+        return {};
+    const double wholeShift = std::round(total / 100);
+    // Only the shift modulo an octave names a key; reducing first keeps huge shifts in range.
+    return {static_cast<int>(std::fmod(wholeShift, 12.0)), static_cast<int>(total - 100 * wholeShift)};
+}
+
+QString SongKey::spell(int pitchClass) const {
+    int index = pitchClass % 12;
     if (index < 0)
         index += 12;
-    const auto& spelling = minor ? minorSpelling : majorSpelling;
-    return QString::fromUtf8(spelling[index]) + (minor ? QStringLiteral(" minor") : QStringLiteral(" major"));
+    return QString::fromUtf8((minor ? minorSpelling : majorSpelling)[index]);
+}
+
+QString SongKey::name(int shift) const {
+    return spell(tonic % 12 + shift % 12) + (minor ? QStringLiteral(" minor") : QStringLiteral(" major"));
 }
 
 QString SongKey::practiceName(double semitones, double cents) const {
-    const double total = std::round(semitones * 100 + cents);
-    if (!std::isfinite(total))
-        return name(0);
-    const double wholeShift = std::round(total / 100);
-    const int rest = static_cast<int>(total - 100 * wholeShift);
-    // Only the shift modulo an octave names the key; reducing first keeps huge shifts in range.
-    QString text = name(static_cast<int>(std::fmod(wholeShift, 12.0)));
-    if (rest != 0)
-        text += numberText(" (%+d", rest) + QStringLiteral("¢)");
+    const PracticeShift shift = PracticeShift::of(semitones, cents);
+    QString text = name(shift.semitones);
+    if (shift.cents != 0)
+        text += numberText(" (%+d", shift.cents) + QStringLiteral("¢)");
     return text;
 }
 

@@ -4,12 +4,27 @@
 
 #include <optional>
 
+// A practice transposition as the key readout names it: whole semitones, and the cents left over
+// (−50 … 50).
+struct PracticeShift {
+    int semitones = 0;
+    int cents = 0;
+
+    // semitones × 100 + cents rounded to whole cents, then to the nearest semitone (halves away
+    // from zero). The semitones are reduced to an octave, which names the same keys.
+    static PracticeShift of(double semitones, double cents);
+};
+
 // A musical key: tonic pitch class (0 = C … 11 = B) and mode.
 struct SongKey {
     int tonic = 0;
     bool minor = false;
 
     bool operator==(const SongKey&) const = default;
+
+    // A pitch class (any integer, taken modulo 12) as this key's mode spells it: major keys use
+    // flats except F♯, minor keys C♯ and G♯.
+    QString spell(int pitchClass) const;
 
     // The key moved by a number of semitones, mode unchanged, e.g. "B♭ major".
     QString name(int shift = 0) const;
