@@ -16,6 +16,12 @@ struct Error {
 
     static Error lorvane(int code, QString message) { return {QStringLiteral("Lorvane"), code, std::move(message)}; }
 
+    // Work that was asked to stop (the program is quitting) ends with this; nothing failed.
+    static Error cancelled() {
+        return {QStringLiteral("Cancelled"), 0, QStringLiteral("Stopped before the end.")};
+    }
+    bool isCancellation() const { return domain == QLatin1String("Cancelled"); }
+
     const QString& description() const { return message; }
 };
 
