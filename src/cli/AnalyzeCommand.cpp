@@ -4,6 +4,8 @@
 #include "engine/TempoTime.h"
 #include "platform/NumberText.h"
 
+#include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -29,6 +31,38 @@ std::optional<double> tuningOffset(const std::optional<SongKeyEstimate>& estimat
     return estimate->tuning->offsetCents;
 }
 
+// Seconds to the millisecond: finer than any beat can be placed.
+double milliseconds(double seconds) {
+    return std::round(seconds * 1000) / 1000;
+}
+
+QJsonArray timesJson(const QVector<double>& times) {
+    QJsonArray array;
+    for (double time : times)
+        array.append(milliseconds(time));
+    return array;
+}
+
+QJsonArray chordsJson(const TempoModel& model) {
+    QJsonArray array;
+    for (const ChordSegment& segment : model.chordSegments()) {
+        array.append(QJsonObject{{"start", milliseconds(segment.start)},
+                                 {"end", milliseconds(segment.end)},
+                                 {"name", model.originalChordName(segment.label)}});
+    }
+    return array;
+}
+
+void waitForBeatsAndChords(TempoModel& model) {
+    QEventLoop loop;
+    QObject::connect(&model, &TempoModel::findingBeatsAndChordsChanged, &loop, [&] {
+        if (!model.findingBeatsAndChords())
+            loop.quit();
+    });
+    if (model.findingBeatsAndChords())
+        loop.exec();
+}
+
 void printJson(const TempoModel& model) {
     const auto& estimate = model.keyEstimate();
     const QJsonObject result{
@@ -41,6 +75,10 @@ void printJson(const TempoModel& model) {
         {"tentative", estimate ? optionalJson(estimate->tentative) : QJsonValue(QJsonValue::Null)},
         {"unreadable", estimate ? optionalJson(estimate->unreadable) : QJsonValue(QJsonValue::Null)},
         {"tuningOffsetCents", optionalJson(tuningOffset(estimate))},
+        {"gridBPM", model.gridBPM()},
+        {"beats", timesJson(model.beats())},
+        {"downbeats", timesJson(model.downbeats())},
+        {"chords", chordsJson(model)},
     };
     std::fputs(QJsonDocument(result).toJson(QJsonDocument::Indented).constData(), stdout);
 }
@@ -84,9 +122,11 @@ int runAnalyzeCommand(const QStringList& arguments) {
     TempoModel model;
     if (!CliSong::load(model, files.first()))
         return 1;
-    if (json)
+    if (json) {
+        waitForBeatsAndChords(model);
         printJson(model);
-    else
+    } else {
         printPlain(model);
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/MainThread.h"
 #include "engine/SongAnalysis.h"
+#include "engine/SongBeatsAndChords.h"
 #include "engine/TempoModel.h"
 #include "media/MediaKind.h"
 #include "platform/NumberText.h"
@@ -38,6 +39,11 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
     setPlayhead(0);
     // The previous song's tempo must not let this one play or export before it is analysed.
     setDetectedBPM(0);
+    m_stopBeatsAndChords.request_stop();
+    m_stopBeatsAndChords = std::stop_source();
+    setBeatGrid({});
+    setChordSegments({});
+    setFindingBeatsAndChords(false);
     setFileName(QFileInfo(path).fileName());
     setLoading(true);
 
@@ -74,8 +80,13 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
             m.setLoading(false);
         });
     };
-    reports.analysed = [whenCurrent, restore](const AnalysedSong& song) {
-        whenCurrent([song, restore](TempoModel& m) { m.applyAnalysis(song, restore); });
+    reports.analysed = [whenCurrent, restore, load, path](const AnalysedSong& song) {
+        whenCurrent([song, restore, load, path](TempoModel& m) {
+            // Flagged first: whoever sees the song analysed sees its beats and chords coming.
+            m.setFindingBeatsAndChords(true);
+            m.applyAnalysis(song, restore);
+            m.findBeatsAndChords(load, path);
+        });
     };
     QThreadPool::globalInstance()->start([path, isVideo, reports] { SongAnalysis::run(path, isVideo, reports); });
 }
@@ -109,6 +120,32 @@ void TempoModel::applyAnalysis(const AnalysedSong& song, const std::optional<Pra
     }
     setLoading(false);
     m_video.show(m_playhead);
+}
+
+void TempoModel::findBeatsAndChords(quint64 load, const QString& path) {
+    BeatAnalysisHints hints;
+    hints.tempoBPM = m_detectedBPM;
+    if (m_keyEstimate && m_keyEstimate->tuning && m_keyEstimate->tuning->hasValidOffset())
+        hints.tuningCents = *m_keyEstimate->tuning->offsetCents;
+    const QPointer<TempoModel> model(this);
+    QThreadPool::globalInstance()->start(
+        [model, load, path, soundFile = m_sourceURL, hints, cancel = m_stopBeatsAndChords.get_token()] {
+            auto found = SongBeatsAndChords::find(path, soundFile, hints, cancel);
+            if (cancel.stop_requested())
+                return;
+            onMainThread(model, [load, path, found = std::move(found)](TempoModel& m) {
+                if (m.isCurrentLoad(load, path))
+                    m.applyBeatsAndChords(found);
+            });
+        });
+}
+
+void TempoModel::applyBeatsAndChords(const std::optional<BeatsAndChords>& found) {
+    if (found) {
+        setBeatGrid(found->grid);
+        setChordSegments(found->chords);
+    }
+    setFindingBeatsAndChords(false);
 }
 
 void TempoModel::restore(const PracticeState& state) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 float practiceRate(double sourceBPM, double targetBPM) {
     const double ratio = targetBPM / std::max(sourceBPM, 1.0);
@@ -20,7 +21,9 @@ float practiceRate(double sourceBPM, double targetBPM) {
 
 TempoModel::TempoModel(QObject* parent) : QObject(parent) {}
 
-TempoModel::~TempoModel() = default;
+TempoModel::~TempoModel() {
+    m_stopBeatsAndChords.request_stop();
+}
 
 template <typename T>
 void TempoModel::assign(T& field, const T& value, void (TempoModel::*changed)()) {
@@ -54,6 +57,37 @@ void TempoModel::setLoopEnabled(bool enabled) { assign(m_loopEnabled, enabled, &
 void TempoModel::setPlayhead(double seconds) { assign(m_playhead, seconds, &TempoModel::playheadChanged); }
 void TempoModel::setOpenedURL(const QString& path) { assign(m_openedURL, path, &TempoModel::openedURLChanged); }
 void TempoModel::setPlaying(bool playing) { assign(m_playing, playing, &TempoModel::playingChanged); }
+
+void TempoModel::setBeatGrid(const BeatGrid& grid) {
+    const BeatGrid previous = std::exchange(m_beatGrid, grid);
+    if (previous.beats != grid.beats)
+        Q_EMIT beatsChanged();
+    if (previous.bpm != grid.bpm)
+        Q_EMIT gridBPMChanged();
+    assign(m_downbeats, grid.downbeats(m_beatsPerBar), &TempoModel::downbeatsChanged);
+}
+
+void TempoModel::setBeatsPerBar(int beats) {
+    assign(m_beatsPerBar, beats, &TempoModel::beatsPerBarChanged);
+    assign(m_downbeats, m_beatGrid.downbeats(m_beatsPerBar), &TempoModel::downbeatsChanged);
+}
+
+void TempoModel::setChordSegments(const QVector<ChordSegment>& segments) {
+    assign(m_chordSegments, segments, &TempoModel::chordSegmentsChanged);
+}
+
+void TempoModel::setFindingBeatsAndChords(bool finding) {
+    assign(m_findingBeatsAndChords, finding, &TempoModel::findingBeatsAndChordsChanged);
+}
+
+QString TempoModel::practiceChordName(const ChordLabel& chord) const {
+    const auto key = m_keyEstimate ? m_keyEstimate->key : std::nullopt;
+    return chord.practiceName(key, m_semitones, m_fineCents);
+}
+
+QString TempoModel::originalChordName(const ChordLabel& chord) const {
+    return chord.name(m_keyEstimate ? m_keyEstimate->key : std::nullopt);
+}
 
 void TempoModel::setFineCents(double cents) {
     assign(m_fineCents, cents, &TempoModel::fineCentsChanged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/BeatsAndChords.h"
 #include "analysis/SongKey.h"
 #include "engine/FilePanels.h"
 #include "engine/HeardClock.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 class AudioEngine;
 class AudioFile;
@@ -56,6 +58,12 @@ class TempoModel : public QObject, public HeardSound {
     Q_PROPERTY(bool loopEnabled READ loopEnabled WRITE setLoopEnabled NOTIFY loopEnabledChanged)
     Q_PROPERTY(double playhead READ playhead WRITE setPlayhead NOTIFY playheadChanged)
     Q_PROPERTY(QString openedURL READ openedURL WRITE setOpenedURL NOTIFY openedURLChanged)
+    Q_PROPERTY(QVector<double> beats READ beats NOTIFY beatsChanged)
+    Q_PROPERTY(double gridBPM READ gridBPM NOTIFY gridBPMChanged)
+    Q_PROPERTY(int beatsPerBar READ beatsPerBar WRITE setBeatsPerBar NOTIFY beatsPerBarChanged)
+    Q_PROPERTY(QVector<double> downbeats READ downbeats NOTIFY downbeatsChanged)
+    Q_PROPERTY(QVector<ChordSegment> chordSegments READ chordSegments NOTIFY chordSegmentsChanged)
+    Q_PROPERTY(bool findingBeatsAndChords READ findingBeatsAndChords NOTIFY findingBeatsAndChordsChanged)
 
 public:
     explicit TempoModel(QObject* parent = nullptr);
@@ -114,6 +122,29 @@ public:
     // The file the user opened (video or audio); empty when none.
     const QString& openedURL() const { return m_openedURL; }
     void setOpenedURL(const QString& path);
+
+    // Beats and chords, found in the background once the song's tempo and waveform are shown, or
+    // read back from the sound cache; empty until then and for a song without beats.
+    // The beat times in seconds.
+    const QVector<double>& beats() const { return m_beatGrid.beats; }
+    // The grid's own tempo, "Beat grid 148.0 BPM"; 0 without beats.
+    double gridBPM() const { return m_beatGrid.bpm; }
+    // The beats with their bar accents, for downbeats of other bar lengths.
+    const BeatGrid& beatGrid() const { return m_beatGrid; }
+    void setBeatGrid(const BeatGrid& grid);
+    // The bar length the downbeats follow: 4 at first; 3, 6 and 12 (for 12/8) as chosen.
+    int beatsPerBar() const { return m_beatsPerBar; }
+    void setBeatsPerBar(int beats);
+    // The beats that start a bar of beatsPerBar beats.
+    const QVector<double>& downbeats() const { return m_downbeats; }
+    const QVector<ChordSegment>& chordSegments() const { return m_chordSegments; }
+    void setChordSegments(const QVector<ChordSegment>& segments);
+    // The beats and chords of the song are being looked for.
+    bool findingBeatsAndChords() const { return m_findingBeatsAndChords; }
+    // A chord's name as heard at the current transposition (semitones and fineCents), spelled in
+    // the song's key as the key readout's practice key is; and its name in the recording.
+    QString practiceChordName(const ChordLabel& chord) const;
+    QString originalChordName(const ChordLabel& chord) const;
 
     VideoSync& video() { return m_video; }
     const VideoSync& video() const { return m_video; }
@@ -206,6 +237,12 @@ Q_SIGNALS:
     void loopEnabledChanged();
     void playheadChanged();
     void openedURLChanged();
+    void beatsChanged();
+    void gridBPMChanged();
+    void beatsPerBarChanged();
+    void downbeatsChanged();
+    void chordSegmentsChanged();
+    void findingBeatsAndChordsChanged();
 
 private:
     friend struct TempoModelGraphAccess;
@@ -237,6 +274,11 @@ private:
     void installLevelTap();
     void levelTick();
     void applyAnalysis(const AnalysedSong& song, const std::optional<PracticeState>& restore);
+    // Starts the search for the beats and chords of the load numbered `load` of `path`, whose sound
+    // and tempo are known, in the background.
+    void findBeatsAndChords(quint64 load, const QString& path);
+    void applyBeatsAndChords(const std::optional<BeatsAndChords>& found);
+    void setFindingBeatsAndChords(bool finding);
     void restore(const PracticeState& state);
 
     QString m_fileName = QStringLiteral("No video loaded");
@@ -260,6 +302,11 @@ private:
     bool m_loopEnabled = false;
     double m_playhead = 0;
     QString m_openedURL;
+    BeatGrid m_beatGrid;
+    int m_beatsPerBar = 4;
+    QVector<double> m_downbeats;
+    QVector<ChordSegment> m_chordSegments;
+    bool m_findingBeatsAndChords = false;
 
     VideoSync m_video{this};
     PlaybackMeters m_meters;
@@ -272,6 +319,9 @@ private:
     quint64 m_latestLoad = 0;
     bool m_loading = false;
     int m_exportsRunning = 0;
+    // Stops the search for the current song's beats and chords when another song is loaded or the
+    // model goes.
+    std::stop_source m_stopBeatsAndChords;
 
     // The playback graph, present from a start of playback to the next stop; the controls point
     // into it.

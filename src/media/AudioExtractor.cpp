@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -95,6 +96,16 @@ std::optional<QString> entryOfPartial(const QFileInfo& file) {
     if (!match.hasMatch())
         return std::nullopt;
     return AppFolders::audioCache() + QLatin1Char('/') + match.captured(1) + QStringLiteral(".wav");
+}
+
+// The finished entry a side file of the cache folder (cachedSideFile) belongs to, or nothing when
+// the file is a WAV, a partial file, a lock file or no cache file at all.
+std::optional<QString> wavOfSideFile(const QFileInfo& file) {
+    static const QRegularExpression sideName(QStringLiteral("^([0-9a-f]{24})\\.(?!wav$|lock$|rmlock$).+$"));
+    const auto match = sideName.match(file.fileName());
+    if (!match.hasMatch() || entryOfPartial(file))
+        return std::nullopt;
+    return file.absolutePath() + QLatin1Char('/') + match.captured(1) + QStringLiteral(".wav");
 }
 
 QFileInfoList cacheFiles() {
@@ -201,6 +212,10 @@ QString cachedWAV(const QString& source) {
            QStringLiteral(".wav");
 }
 
+QString cachedSideFile(const QString& source, const QString& extension) {
+    return cachedWAV(source).chopped(4) + extension;
+}
+
 Result<QString> extract(const QString& source) {
     const QString entry = cachedWAV(source);
     if (const auto reused = reuse(entry))
@@ -236,8 +251,14 @@ namespace detail {
 // Every entry from the first one that crosses the limit onward goes, except the one to keep.
 void cleanCache(const QString& keeping) {
     QFileInfoList entries;
-    for (const QFileInfo& file : cacheFiles()) {
-        if (takesPartInCleaning(file))
+    QHash<QString, QFileInfoList> sideFiles; // by the WAV they belong to
+    const QFileInfoList files = cacheFiles();
+    for (const QFileInfo& file : files) {
+        if (!takesPartInCleaning(file))
+            continue;
+        if (const auto wav = wavOfSideFile(file); wav && QFileInfo::exists(*wav))
+            sideFiles[*wav].append(file);
+        else
             entries.append(file);
     }
     std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
@@ -246,9 +267,15 @@ void cleanCache(const QString& keeping) {
     const QString kept = QDir::cleanPath(keeping);
     qint64 total = 0;
     for (const QFileInfo& entry : entries) {
+        const QFileInfoList& companions = sideFiles.value(entry.absoluteFilePath());
         total += entry.size();
-        if (total > cacheLimitBytes && entry.absoluteFilePath() != kept)
+        for (const QFileInfo& side : companions)
+            total += side.size();
+        if (total > cacheLimitBytes && entry.absoluteFilePath() != kept) {
             QFile::remove(entry.absoluteFilePath());
+            for (const QFileInfo& side : companions)
+                QFile::remove(side.absoluteFilePath());
+        }
     }
 }
 

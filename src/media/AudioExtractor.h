@@ -18,6 +18,12 @@ std::optional<QString> ffmpeg();
 // the source's path, size and modification time, and ".wav". A changed file gets a new name.
 QString cachedWAV(const QString& source);
 
+// A file kept beside the source's WAV in the cache, for what is computed once from its sound: the
+// WAV's path with `extension` (such as ".beats-chords.json") in place of ".wav". Songs read in
+// place, which have no WAV, keep theirs under the same name. The cleaning counts it with its WAV
+// and removes the two together.
+QString cachedSideFile(const QString& source, const QString& extension);
+
 // The path of a finished 24-bit WAV holding the source's first audio stream at its own rate and
 // channel count, starting at time 0 of the source's timeline. Reuses a cached entry without
 // running ffmpeg. Blocks until ffmpeg is done: call it on a worker thread, never the main thread.
@@ -28,8 +34,9 @@ Result<QString> extract(const QString& source);
 namespace detail {
 
 // Runs before every new extraction: keeps the most recently used files of the cache folder that
-// fit in the limit together and removes the rest, never `keeping`. Callers use extract(); it is
-// declared here for the tests.
+// fit in the limit together and removes the rest, never `keeping`. A WAV's side files go with it:
+// their sizes count with the WAV's, at the WAV's last use. Callers use extract(); it is declared
+// here for the tests.
 void cleanCache(const QString& keeping);
 
 } // namespace detail

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+
+#include <cmath>
 
 namespace {
 
@@ -60,6 +63,22 @@ TEST(Cli, AnalyzePrintsTheSongAsJson) {
     for (const char* key : {"key", "tentative", "unreadable", "tuningOffsetCents"})
         EXPECT_TRUE(result.contains(key)) << key;
     EXPECT_TRUE(result.value("unreadable").isNull());
+    EXPECT_NEAR(result.value("gridBPM").toDouble(), 120, 0.5);
+    const QJsonArray beats = result.value("beats").toArray();
+    ASSERT_GE(beats.size(), 20);
+    for (const QJsonValue& beat : beats)
+        EXPECT_NEAR(std::remainder(beat.toDouble(), 0.5), 0, 0.02) << beat.toDouble();
+    const QJsonArray downbeats = result.value("downbeats").toArray();
+    EXPECT_FALSE(downbeats.isEmpty());
+    for (const QJsonValue& downbeat : downbeats)
+        EXPECT_TRUE(beats.contains(downbeat)) << downbeat.toDouble();
+    const QJsonArray chords = result.value("chords").toArray();
+    ASSERT_FALSE(chords.isEmpty());
+    for (const QJsonValue& chord : chords) {
+        const QJsonObject segment = chord.toObject();
+        EXPECT_LT(segment.value("start").toDouble(), segment.value("end").toDouble());
+        EXPECT_TRUE(segment.value("name").isString());
+    }
 
     const CliRun plain = runCli({"analyze", song});
     EXPECT_EQ(plain.exitCode, 0);

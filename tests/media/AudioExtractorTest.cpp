@@ -340,6 +340,23 @@ TEST_F(AudioExtractorTest, CleaningKeepsTheNewestEntriesThatFitTheLimit) {
          {{"small.wav", 1'000}, {"0123456789abcdef01234567.x.partial.wav", 4'500'000'000}},
          "",
          {"small.wav"}},
+        {"a side file goes with its WAV, however recently it was used",
+         {{"bbbbbbbbbbbbbbbbbbbbbbbb.beats-chords.json", 1'000},
+          {"aaaaaaaaaaaaaaaaaaaaaaaa.wav", 3'000'000'000},
+          {"bbbbbbbbbbbbbbbbbbbbbbbb.wav", 1'500'000'000}},
+         "",
+         {"aaaaaaaaaaaaaaaaaaaaaaaa.wav"}},
+        {"a side file's size counts with its WAV's",
+         {{"cccccccccccccccccccccccc.wav", 100},
+          {"aaaaaaaaaaaaaaaaaaaaaaaa.wav", 3'500'000'000},
+          {"aaaaaaaaaaaaaaaaaaaaaaaa.beats-chords.json", 600'000'000}},
+         "",
+         {"cccccccccccccccccccccccc.wav"}},
+        {"a side file without a WAV is an entry of its own",
+         {{"dddddddddddddddddddddddd.beats-chords.json", 1'000},
+          {"eeeeeeeeeeeeeeeeeeeeeeee.wav", 4'500'000'000}},
+         "",
+         {"dddddddddddddddddddddddd.beats-chords.json"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
