@@ -1,6 +1,8 @@
-// Loading a song: sound extraction against a bare ffmpeg run of the same command, and the three
-// analyses against one bare sequential libsndfile read of the extracted WAV.
+// Loading a song: sound extraction against a bare ffmpeg run of the same command, the three
+// analyses against one bare sequential libsndfile read of the extracted WAV, and the background
+// search for beats and chords per minute of sound.
 
+#include "analysis/BeatsAndChords.h"
 #include "analysis/SongKeyAnalyzer.h"
 #include "analysis/TempoAndWaveform.h"
 #include "analysis/TempoEstimator.h"
@@ -29,8 +31,8 @@ QString makeVideo(const QString& folder) {
                    "aevalsrc='0.2*sin(2*PI*261.63*t)+0.2*sin(2*PI*329.63*t)+0.2*sin(2*PI*392*t)"
                    "+0.3*exp(-40*mod(t,0.5))*sin(2*PI*80*t)|0.2*sin(2*PI*261.63*t)+0.2*sin(2*PI*392*t)"
                    "+0.3*exp(-40*mod(t,0.5))*sin(2*PI*80*t)':s=44100:d=240",
-                   "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=240", "-shortest", "-c:v", "libx264",
-                   "-preset", "ultrafast", "-c:a", "aac", "-b:a", "192k", path});
+                   "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=240", "-shortest", "-c:v",
+                   "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "192k", path});
     return path;
 }
 
@@ -95,6 +97,16 @@ int main(int argc, char* argv[]) {
     std::printf("%-44s key %.3f s, tempo %.3f s, waveform %.3f s, tempo + waveform in one read %.3f s\n",
                 "  each alone", key, tempo, waveform, oneRead);
     std::printf("%-44s %8.1f MiB beyond the %.0f MiB of peaks  (goal <= 64 MiB)\n", "analysis memory",
-                static_cast<double>(growth - peaksBytes) / (1 << 20), static_cast<double>(peaksBytes) / (1 << 20));
+                static_cast<double>(growth - peaksBytes) / (1 << 20),
+                static_cast<double>(peaksBytes) / (1 << 20));
+
+    // Runs in the background after the analyses above, so its goal is time per minute of sound.
+    const BeatAnalysisHints hints{.tempoBPM = 120, .tuningCents = 0}; // the fixture beats every 0.5 s
+    const qint64 beatsGrowth = Bench::peakMemoryGrowth([&] { (void)analyseBeatsAndChords(wav, hints); });
+    const double beatsAndChords = Bench::fastestSeconds(3, [&] { (void)analyseBeatsAndChords(wav, hints); });
+    constexpr double minutes = 4;
+    std::printf("%-44s %8.3f s per minute of sound  (goal < 1.5 s)\n", "beats and chords",
+                beatsAndChords / minutes);
+    std::printf("%-44s %8.1f MiB\n", "beats and chords memory", static_cast<double>(beatsGrowth) / (1 << 20));
     return 0;
 }
