@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <clocale>
+#include <cmath>
 
 TEST(NumberText, MatchesTheCLibrarysRounding) {
     // 86.15 is stored just above 86.15; 92.5 and 0.25 are exact and round to even, as printf does.
@@ -15,6 +16,28 @@ TEST(NumberText, MatchesTheCLibrarysRounding) {
     EXPECT_EQ(numberText("%+.0f st", -2.0), QStringLiteral("-2 st"));
     EXPECT_EQ(numberText("%+.0f st", 3.0), QStringLiteral("+3 st"));
     EXPECT_EQ(numberText("%.0f%%", 75.0), QStringLiteral("75%"));
+}
+
+TEST(NumberText, ANumberThatPrintsAsZeroHasNoMinusSign) {
+    const struct {
+        QString text, expected;
+    } cases[] = {
+        {numberText("%+.1f cents", -0.016), QStringLiteral("+0.0 cents")},
+        {numberText("%+.1f cents", -0.0), QStringLiteral("+0.0 cents")},
+        {numberText("%+.0f st", -0.4), QStringLiteral("+0 st")},
+        {numberText("%.1f%%", -0.04), QStringLiteral("0.0%")},
+        {numberText("% .2f", -0.001), QStringLiteral(" 0.00")},
+        {numberText("%+.1e", -1e-300), QStringLiteral("-1.0e-300")},
+        {numberText("%+.1e", -0.0), QStringLiteral("+0.0e+00")},
+        {numberText("%+.1f", -0.06), QStringLiteral("-0.1")},
+        {numberText("%+.0f", -0.5), QStringLiteral("+0")},
+        {numberText("%6.1f|", -0.01), QStringLiteral("   0.0|")},
+        {numberText("%.1f", -std::nan("")), QStringLiteral("-nan")},
+        {numberText("%+d %ld %s %5.2f%%", -3, 12L, "x", -0.001), QStringLiteral("-3 12 x  0.00%")},
+        {numberText("%*.*f|%c", 7, 2, -0.004, 'z'), QStringLiteral("   0.00|z")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, c.expected);
 }
 
 TEST(NumberText, UsesAPointWhateverTheLocale) {
