@@ -18,8 +18,8 @@ ConcertPitchControls::ConcertPitchControls(TempoModel& model, QWidget* parent)
       m_playbackRow(new QWidget),
       m_playback(textLabel(QString(), Fonts::subheadline(), Theme::primaryText())),
       m_tune(ControlRows::smallButton(QStringLiteral("Tune to 440 Hz"))) {
-    setToolTip(QStringLiteral("Estimated A4 reference of the recording. Tuning adjusts playback pitch "
-                              "independently of tempo and key changes."));
+    setToolTip(readableToolTip(QStringLiteral("Estimated A4 reference of the recording. Tuning adjusts "
+                                              "playback pitch independently of tempo and key changes.")));
     auto* column = ControlRows::column(this, 6);
 
     auto* detected = ControlRows::row(8);

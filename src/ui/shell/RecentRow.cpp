@@ -18,7 +18,7 @@
 RecentRow::RecentRow(const RecentSession& entry, QWidget* parent)
     : QAbstractButton(parent), m_entry(entry), m_remove(new QToolButton) {
     const bool openable = entry.canOpen();
-    setToolTip(entry.songPath.value_or(QString()));
+    setToolTip(readableToolTip(entry.songPath.value_or(QString())));
     setAccessibleName(entry.title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

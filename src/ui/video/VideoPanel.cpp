@@ -66,9 +66,9 @@ VideoPanel::VideoPanel(VideoSync& video, std::function<void()> onClick, QWidget*
     : QWidget(parent), m_video(video), m_surface(new PlayerLayerView(this)),
       m_spinner(new ActivitySpinner(kLargeSpinner, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setToolTip(tr("Click the video to play or pause (Space). Drag a box over part of the picture to zoom in "
-                  "on it. Zoomed in: drag or two-finger scroll to move around, Shift-drag for a new box, "
-                  "pinch to zoom."));
+    setToolTip(readableToolTip(
+        tr("Click the video to play or pause (Space). Drag a box over part of the picture to zoom in on it. "
+           "Zoomed in: drag or two-finger scroll to move around, Shift-drag for a new box, pinch to zoom.")));
 
     m_surface->setPlayer(m_video.player());
     m_surface->setCornerRadius(kCornerRadius);

@@ -8,6 +8,7 @@
 #include "ui/waveform/WaveformMouseView.h"
 #include "ui/waveform/WaveformViewport.h"
 #include "ui/widgets/ActivitySpinner.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,10 +41,10 @@ WaveformPanel::WaveformPanel(TempoModel& model, WaveformViewport& viewport, QWid
     setFixedHeight(int(panelHeight));
     setMinimumWidth(1);
     setAccessibleName(QStringLiteral("Song playhead"));
-    setToolTip(QStringLiteral(
+    setToolTip(readableToolTip(QStringLiteral(
         "Click to move the playhead. Drag across the waveform to select a passage. When zoomed "
         "in, drag the top half to select and the bottom half to pan. Drag the white handle "
-        "below to scrub."));
+        "below to scrub.")));
     m_mouseView->raise();
 
     const auto repaint = [this] { update(); };

@@ -1,7 +1,11 @@
 #include "ui/widgets/ElidedLabel.h"
 
+#include "ui/widgets/TextLabel.h"
+
 ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), m_mode(mode) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // File names, titles and tools' messages are shown as written, never as markup.
+    setTextFormat(Qt::PlainText);
 }
 
 void ElidedLabel::setFullText(const QString& text) {
@@ -32,5 +36,5 @@ void ElidedLabel::elide() {
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
     const QString shown = fontMetrics().elidedText(oneLine, m_mode, contentsRect().width());
     setText(shown);
-    setToolTip(shown == oneLine ? QString() : m_fullText);
+    setToolTip(shown == oneLine ? QString() : readableToolTip(m_fullText));
 }

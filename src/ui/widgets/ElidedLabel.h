@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A one-line label that shortens its text with "…" where it does not fit (in the middle or at
-// the end) and shows the whole text as its tooltip while shortened.
+// the end) and shows the whole text as its tooltip while shortened. The text is shown as written,
+// never as markup.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
 #include "ui/widgets/SymbolLabel.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,9 +14,7 @@ PanelHeader::PanelHeader(const QString& title, const QString& systemImage, QWidg
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new SymbolLabel(systemImage, Fonts::headline().pixelSize(), Theme::accent()));
-    auto* titleLabel = new QLabel(title);
-    titleLabel->setFont(Fonts::headline());
-    row->addWidget(titleLabel);
+    row->addWidget(textLabel(title, Fonts::headline(), Theme::primaryText()));
     row->addSpacing(8);
     row->addStretch(1);
     if (trailing)

@@ -1,13 +1,16 @@
 #include "WindowFixture.h"
 
+#include "support/UserInput.h"
 #include "ui/shell/RecentMenu.h"
 #include "ui/shell/RecentRow.h"
 #include "ui/shell/StartScreen.h"
 #include "ui/shell/WindowHeader.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -76,7 +79,7 @@ TEST(RecentViews, ClickingARowReopensItsSongOrSaysWhyItCannot) {
     remember(f.store, 2, {2});
     const QList<RecentRow*> rows = f.view->startScreen()->recentRows();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1]->toolTip(), testFolder() + QStringLiteral("/gone/Song 2.mp4"));
+    EXPECT_EQ(rows[1]->toolTip(), readableToolTip(testFolder() + QStringLiteral("/gone/Song 2.mp4")));
 
     QTest::mouseClick(rows[1], Qt::LeftButton);
     EXPECT_EQ(f.view->model().status(),
@@ -99,4 +102,29 @@ TEST(RecentViews, RemovingARowKeepsTheFileAndOpensNothing) {
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(f.view->model().openedURL().isEmpty());
     EXPECT_EQ(f.view->startScreen()->recentRows().size(), 2);
+}
+
+TEST(RecentViews, TitlesAndMessagesShowAsWrittenNotAsMarkup) {
+    ShownView f;
+    const QString title = QStringLiteral("<h1>Big title</h1>");
+    f.store.upsert(emptyFile(QStringLiteral("big.mp4")), [&](RecentSession& entry) { entry.title = title; });
+    const QString failure = QStringLiteral("Couldn’t read its sound: <b>moov atom not found</b>");
+    f.view->model().setStatus(failure);
+
+    QList<QLabel*> shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shown.clear();
+        for (QLabel* label : f.view->startScreen()->findChildren<QLabel*>())
+            if (label->isVisible() && (label->text() == title || label->text() == failure))
+                shown.append(label);
+        return shown.size() == 2;
+    })) << "the row's title and the status";
+    for (QLabel* label : shown) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        // As a heading or in bold the text would be taller than a line, and shorter without its tags.
+        const QRect ink = UserInput::inkedArea(label);
+        EXPECT_NEAR(ink.width(), label->fontMetrics().horizontalAdvance(label->text()), 4);
+        EXPECT_LE(ink.height(), label->fontMetrics().height());
+    }
 }

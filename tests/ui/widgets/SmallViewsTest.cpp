@@ -1,5 +1,7 @@
 #include "engine/PlaybackMeters.h"
+#include "support/UserInput.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeFonts.h"
 #include "ui/widgets/AccessibleValue.h"
 #include "ui/widgets/AppCommand.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -8,15 +10,20 @@
 #include "ui/widgets/MeterPair.h"
 #include "ui/widgets/RoundButtons.h"
 #include "ui/widgets/Symbols.h"
+#include "ui/widgets/TextLabel.h"
 #include "ui/widgets/TimeReadout.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <cmath>
+#include <memory>
 
 TEST(LevelMeter, BarAndAnnouncementOnTheDecibelScale) {
     const struct {
@@ -82,8 +89,55 @@ TEST(ElidedLabel, ShowsOneLineAndTheWholeTextAsTooltipWhenShortened) {
     label.resize(80, 20);
     EXPECT_FALSE(label.text().contains(QLatin1Char('\n')));
     EXPECT_TRUE(label.text().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(label.toolTip(), text);
+    EXPECT_EQ(label.toolTip(), readableToolTip(text));
     EXPECT_EQ(label.fullText(), text);
+}
+
+TEST(TextLabels, ShowOutsideTextAsWrittenNotAsMarkup) {
+    const QString title = QStringLiteral("<h1>Big title</h1> & <b>bold</b>");
+    QLabel* plain = textLabel(title, Fonts::system(13), Qt::white);
+    auto* elided = new ElidedLabel(Qt::ElideMiddle);
+    elided->setFont(Fonts::system(13));
+    elided->setFullText(title);
+    for (QLabel* label : {plain, static_cast<QLabel*>(elided)}) {
+        SCOPED_TRACE(label->metaObject()->className());
+        std::unique_ptr<QLabel> owner(label);
+        label->resize(800, 40);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        // Drawn as a heading, the text would be taller than a line and without its tags.
+        const QRect ink = UserInput::inkedArea(label);
+        const QFontMetrics metrics(label->font());
+        EXPECT_NEAR(ink.width(), metrics.horizontalAdvance(title), 4);
+        EXPECT_LE(ink.height(), metrics.height());
+    }
+}
+
+TEST(ReadableToolTip, ShowsTheTextAsWrittenWrappedAtAReadableWidth) {
+    const QString text = QStringLiteral("Zoom in  (Ctrl+=) <b>not bold</b>\nA second line");
+    QTextDocument shown;
+    shown.setHtml(readableToolTip(text));
+    EXPECT_EQ(shown.toPlainText(), text) << "markup, both spaces and the line break kept";
+    EXPECT_EQ(readableToolTip(QString()), QString()) << "no tooltip at all";
+
+    QWidget owner;
+    owner.resize(1200, 100);
+    owner.show();
+    const QString help = QStringLiteral(
+        "Click to move the playhead. Drag across the waveform to select a passage. When zoomed in, drag the "
+        "top half to select and the bottom half to pan. Drag the white handle below to scrub.");
+    QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), readableToolTip(help), &owner);
+    QLabel* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                tip = qobject_cast<QLabel*>(widget);
+        return tip != nullptr;
+    }));
+    const QFontMetrics metrics(tip->font());
+    EXPECT_LE(tip->width(), 80 * metrics.averageCharWidth() + 30) << "at most about 80 characters a line";
+    EXPECT_GE(tip->height(), 2 * metrics.lineSpacing()) << "wrapped onto more lines";
+    QToolTip::hideText();
 }
 
 TEST(TimeReadout, ShowsTheTimeWithHundredthsAndTheLength) {
