@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 constexpr double lowestShift = -6;
@@ -28,16 +26,14 @@ constexpr double highestShift = 6;
 KeyControls::KeyControls(TempoModel& model, QWidget* parent)
     : QWidget(parent), m_model(model),
       m_semitones(textLabel(QString(), Fonts::subheadline(), Theme::primaryText())),
+      m_stepper(new Stepper(lowestShift, highestShift, 1, QStringLiteral("Change semitones"))),
       m_slider(new SteppedSlider(lowestShift, highestShift, 1, QStringLiteral("Key shift in semitones"))),
       m_concertPitch(new ConcertPitchControls(model)) {
     auto* column = ControlRows::column(this, 6);
 
-    auto* stepper = new Stepper(QStringLiteral("Change semitones"));
     column->addLayout(
-        ControlRows::headingRow(QStringLiteral("Key"), QStringLiteral("tuningfork"), m_semitones, stepper));
-    connect(stepper, &Stepper::stepped, this, [this](int direction) {
-        m_model.setSemitones(std::clamp(m_model.semitones() + direction, lowestShift, highestShift));
-    });
+        ControlRows::headingRow(QStringLiteral("Key"), QStringLiteral("tuningfork"), m_semitones, m_stepper));
+    connect(m_stepper, &Stepper::moved, this, [this](double semitones) { m_model.setSemitones(semitones); });
 
     column->addWidget(m_slider);
     connect(m_slider, &SteppedSlider::moved, this,
@@ -72,8 +68,11 @@ QWidget* KeyControls::makeFineTuning() {
 }
 
 void KeyControls::refresh() {
-    m_semitones->setText(numberText("%+.0f semitones", m_model.semitones()));
-    m_slider->showValue(m_model.semitones());
-    m_cents->showValue(m_model.fineCents());
-    m_centsText->setText(numberText("%+.1f cents", m_model.fineCents()));
+    const QString semitones = numberText("%+.0f semitones", m_model.semitones());
+    m_semitones->setText(semitones);
+    m_stepper->showValue(m_model.semitones(), semitones);
+    m_slider->showValue(m_model.semitones(), semitones);
+    const QString cents = numberText("%+.1f cents", m_model.fineCents());
+    m_cents->showValue(m_model.fineCents(), cents);
+    m_centsText->setText(cents);
 }

@@ -6,6 +6,7 @@ class ConcertPitchControls;
 class DisclosureGroup;
 class QLabel;
 class SteppedSlider;
+class Stepper;
 class TempoModel;
 
 // The key shift in semitones with its stepper and slider, the A4 reference block and the
@@ -25,6 +26,7 @@ private:
 
     TempoModel& m_model;
     QLabel* m_semitones;
+    Stepper* m_stepper;
     SteppedSlider* m_slider;
     ConcertPitchControls* m_concertPitch;
     SteppedSlider* m_cents = nullptr;

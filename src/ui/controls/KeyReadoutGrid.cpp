@@ -5,6 +5,7 @@
 #include "platform/NumberText.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
+#include "ui/widgets/AccessibleElement.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QGridLayout>
@@ -14,7 +15,7 @@
 #include <algorithm>
 
 // One labelled value: the label in capitals above the value, which wraps rather than being cut.
-// One accessible element.
+// Assistive tools read it as one element: the label, then the value.
 class KeyValueCell : public QWidget {
 public:
     explicit KeyValueCell(const QString& label)
@@ -29,13 +30,14 @@ public:
         column->addWidget(m_value);
         column->addStretch(1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setAccessibleName(label);
     }
 
     const QString& label() const { return m_label; }
     QString value() const { return m_value->text(); }
     void setValue(const QString& value) {
         m_value->setText(value);
-        setAccessibleName(m_label + QStringLiteral(": ") + value);
+        AccessibleElement::setValue(this, value, QAccessible::StaticText);
     }
 
 private:

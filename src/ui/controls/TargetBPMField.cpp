@@ -2,6 +2,7 @@
 
 #include "engine/TempoModel.h"
 
+#include <QKeyEvent>
 #include <QLocale>
 
 #include <cmath>
@@ -14,15 +15,33 @@ TargetBPMField::TargetBPMField(TempoModel& model, QWidget* parent) : QLineEdit(p
     // A file dropped here opens like one dropped anywhere else on the window.
     setAcceptDrops(false);
     showModelValue();
-    connect(&model, &TempoModel::targetBPMChanged, this, &TargetBPMField::showModelValue);
+    connect(&model, &TempoModel::targetBPMChanged, this, [this] {
+        // Another control set the tempo: that is what plays now, so it replaces what was typed.
+        setModified(false);
+        showModelValue();
+    });
     connect(this, &QLineEdit::editingFinished, this, &TargetBPMField::commit);
     connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
 }
 
-void TargetBPMField::showModelValue() {
-    // What the user is typing stays until it is committed.
-    if (isModified())
+void TargetBPMField::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && event->key() == Qt::Key_Escape) {
+        setModified(false);
+        showModelValue();
+        clearFocus();
         return;
+    }
+    // A tempo has no spaces: the space bar finishes the typing, and the next press plays or pauses.
+    if (plain && event->key() == Qt::Key_Space) {
+        commit();
+        clearFocus();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TargetBPMField::showModelValue() {
     setText(QLocale().toString(m_model.targetBPM(), 'f', 1));
 }
 

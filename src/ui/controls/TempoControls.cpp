@@ -31,15 +31,14 @@ double limited(double bpm) {
 
 TempoControls::TempoControls(TempoModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_field(new TargetBPMField(model)),
+      m_stepper(new Stepper(slowest, fastest, 1, QStringLiteral("Change target BPM"))),
       m_slider(new SteppedSlider(slowest, fastest, 0.5, QStringLiteral("Target tempo"))),
       m_original(textLabel(QString(), Fonts::caption(), Theme::secondaryText())) {
     auto* column = ControlRows::column(this, 6);
 
-    auto* stepper = new Stepper(QStringLiteral("Change target BPM"));
     column->addLayout(
-        ControlRows::headingRow(QStringLiteral("Tempo"), QStringLiteral("metronome"), m_field, stepper));
-    connect(stepper, &Stepper::stepped, this,
-            [this](int direction) { m_model.setTargetBPM(limited(m_model.targetBPM() + direction)); });
+        ControlRows::headingRow(QStringLiteral("Tempo"), QStringLiteral("metronome"), m_field, m_stepper));
+    connect(m_stepper, &Stepper::moved, this, [this](double bpm) { m_model.setTargetBPM(bpm); });
 
     column->addWidget(m_slider);
     connect(m_slider, &SteppedSlider::moved, this, [this](double bpm) { m_model.setTargetBPM(bpm); });
@@ -122,7 +121,9 @@ void TempoControls::rescaleSource(double factor) {
 
 void TempoControls::refresh() {
     const double speed = m_model.targetBPM() / std::max(m_model.sourceBPM(), 1.0);
-    m_slider->showValue(m_model.targetBPM());
+    const QString target = numberText("%.1f BPM", m_model.targetBPM());
+    m_stepper->showValue(m_model.targetBPM(), target);
+    m_slider->showValue(m_model.targetBPM(), target);
     m_original->setText(
         numberText("Original %.1f BPM   ·   %+.1f%% speed", m_model.sourceBPM(), (speed - 1) * 100));
     m_detected->setText(numberText("Detected %.1f", m_model.detectedBPM()));

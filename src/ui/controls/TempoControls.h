@@ -5,6 +5,7 @@
 class DisclosureGroup;
 class QLabel;
 class SteppedSlider;
+class Stepper;
 class TargetBPMField;
 class TempoModel;
 
@@ -30,6 +31,7 @@ private:
 
     TempoModel& m_model;
     TargetBPMField* m_field;
+    Stepper* m_stepper;
     SteppedSlider* m_slider;
     QLabel* m_original;
     QWidget* m_originalRow = nullptr;

@@ -82,7 +82,8 @@ ContentView::ContentView(RecentSessions& recent, QWidget* parent)
             });
 
     m_sessionSaver.setInterval(autosaveMilliseconds);
-    connect(&m_sessionSaver, &QTimer::timeout, this, &ContentView::captureSession);
+    // The autosave leaves a tempo being typed alone; leaving the song or quitting stores it first.
+    connect(&m_sessionSaver, &QTimer::timeout, this, [this] { m_sessions.captureSession(); });
     m_sessionSaver.start();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &ContentView::captureSession);
 }
@@ -106,7 +107,13 @@ void ContentView::setDropTargeted(bool targeted) {
     m_startScreen->setDropTargeted(targeted);
 }
 
+void ContentView::commitTypedTempo() {
+    if (m_practiceControls)
+        m_practiceControls->tempo()->targetField()->commit();
+}
+
 void ContentView::togglePlayback() {
+    commitTypedTempo();
     if (m_model.playing()) {
         m_model.stop();
         return;
@@ -122,6 +129,7 @@ void ContentView::openSong() {
 }
 
 void ContentView::captureSession() {
+    commitTypedTempo();
     m_sessions.captureSession();
 }
 
@@ -152,6 +160,10 @@ void ContentView::openLocation(const QUrl& location) {
 }
 
 void ContentView::carryOut(AppCommand command) {
+    // A menu command or its shortcut leaves the keyboard where it was: a tempo typed but not yet
+    // stored is stored first, so that it plays, loops, exports and is saved with the song. (The
+    // waveform editor, which carries out some commands, hears of them after this view.)
+    commitTypedTempo();
     switch (command.value()) {
     case AppCommand::openSong:
         openSong();
@@ -191,9 +203,15 @@ void ContentView::makeSongEditor() {
     m_practiceControls = new PracticeControls(m_model);
     auto* videoPanel = new VideoPanel(m_model.video(), [this] { togglePlayback(); });
     videoPanel->setBusy(m_model.busy());
-    connect(&m_model, &TempoModel::busyChanged, videoPanel, [this, videoPanel] { videoPanel->setBusy(m_model.busy()); });
-    m_editor = new EditorView(videoPanel, m_practiceControls,
-                              new SongWaveform(m_model, [this] { m_model.playFromLoop(); }, m_waveformView));
+    connect(&m_model, &TempoModel::busyChanged, videoPanel,
+            [this, videoPanel] { videoPanel->setBusy(m_model.busy()); });
+    // Also pressed by assistive tools, which leave the keyboard where it is.
+    const auto playEditor = [this] {
+        commitTypedTempo();
+        m_model.playFromLoop();
+    };
+    m_editor =
+        new EditorView(videoPanel, m_practiceControls, new SongWaveform(m_model, playEditor, m_waveformView));
     m_songEditor = new QWidget;
     auto* column = new QVBoxLayout(m_songEditor);
     column->setContentsMargins(0, 0, 0, 0);

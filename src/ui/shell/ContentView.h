@@ -60,6 +60,7 @@ public:
     void togglePlayback();
     // Saves the open song's settings, then asks for a file to open.
     void openSong();
+    // Saves the open song's settings into the recent list, storing a tempo still being typed first.
     void captureSession() override;
     void openRecent(const RecentSession& entry);
     // Opens the first local file among the dropped items; false when there is none.
@@ -87,6 +88,8 @@ protected:
 
 private:
     void carryOut(AppCommand command);
+    // Stores a tempo typed into the target-BPM field and not yet stored.
+    void commitTypedTempo();
     void showRegion();
     void makeSongEditor();
     void runStartUpSteps();

@@ -1,14 +1,14 @@
 #include "ui/shell/EditorView.h"
 
+#include "ui/widgets/ScrollColumn.h"
 #include "ui/widgets/StudioPanel.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 EditorView::EditorView(QWidget* videoPanel, QWidget* practiceControls, QWidget* waveformEditor,
                        QWidget* parent)
-    : QWidget(parent), m_controlsColumn(new QScrollArea) {
+    : QWidget(parent), m_controlsColumn(new ScrollColumn) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
@@ -20,11 +20,6 @@ EditorView::EditorView(QWidget* videoPanel, QWidget* practiceControls, QWidget* 
     row->setSpacing(14);
     row->addWidget(videoPanel, 1);
     m_controlsColumn->setFixedWidth(controlsWidth);
-    m_controlsColumn->setWidgetResizable(true);
-    m_controlsColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_controlsColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_controlsColumn->setFrameShape(QFrame::NoFrame);
-    m_controlsColumn->viewport()->setAutoFillBackground(false);
     m_controlsColumn->setWidget(practiceControls);
     practiceControls->setAutoFillBackground(false);
     row->addWidget(m_controlsColumn);

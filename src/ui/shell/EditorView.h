@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QScrollArea;
+class ScrollColumn;
 
 // The practice editor's layout: the video panel and, beside it, the practice controls in a
 // scrolling column 340 wide; under both, the waveform editor in a studio panel.
@@ -15,8 +15,8 @@ public:
     EditorView(QWidget* videoPanel, QWidget* practiceControls, QWidget* waveformEditor,
                QWidget* parent = nullptr);
 
-    QScrollArea* controlsColumn() const { return m_controlsColumn; }
+    ScrollColumn* controlsColumn() const { return m_controlsColumn; }
 
 private:
-    QScrollArea* m_controlsColumn;
+    ScrollColumn* m_controlsColumn;
 };

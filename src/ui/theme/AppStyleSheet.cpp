@@ -92,6 +92,7 @@ QSlider::handle:horizontal {
     background: #f4f4f8; border: 1px solid rgba(0, 0, 0, 0.35);
 }
 QSlider::handle:horizontal:hover { background: white; }
+QSlider::handle:horizontal:focus { width: 12px; height: 12px; border: 3px solid @accent@; }
 QSlider::handle:horizontal:disabled { background: #7c7e8c; }
 
 QScrollArea { background: transparent; border: none; }

@@ -47,14 +47,16 @@ protected:
     }
 };
 
-// A button over the picture showing a symbol drawn like a glyph of `fontSize`.
-QPushButton* makeButton(const QString& symbol, qreal fontSize, const QString& help, QWidget* parent) {
+// A button over the picture showing a symbol drawn like a glyph of `fontSize`, reached with Tab.
+QPushButton* makeButton(const QString& symbol, qreal fontSize, const QString& name, const QString& help,
+                        QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setIcon(Symbols::icon(symbol, Qt::white));
     const int side = Symbols::boxSize(fontSize);
     button->setIconSize(QSize(side, side));
+    button->setAccessibleName(name);
     button->setToolTip(help);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     ButtonStyles::setStyle(button, ButtonStyle::ProminentDark);
     ButtonStyles::setControlSize(button, ControlSize::Regular);
     return button;
@@ -66,6 +68,8 @@ VideoPanel::VideoPanel(VideoSync& video, std::function<void()> onClick, QWidget*
     : QWidget(parent), m_video(video), m_surface(new PlayerLayerView(this)),
       m_spinner(new ActivitySpinner(kLargeSpinner, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A click on the picture takes the keyboard from the target-BPM field, so the space bar plays.
+    setFocusPolicy(Qt::ClickFocus);
     setToolTip(readableToolTip(
         tr("Click the video to play or pause (Space). Drag a box over part of the picture to zoom in on it. "
            "Zoomed in: drag or two-finger scroll to move around, Shift-drag for a new box, pinch to zoom.")));
@@ -101,16 +105,16 @@ QWidget* VideoPanel::makeZoomButtons() {
     layout->setContentsMargins(kButtonPadding, kButtonPadding, kButtonPadding, kButtonPadding);
     layout->setSpacing(kButtonSpacing);
 
-    m_zoomOut =
-        makeButton(QStringLiteral("minus.magnifyingglass"), kStepSymbolSize, tr("Zoom out a step"), row);
-    m_zoomIn = makeButton(QStringLiteral("plus.magnifyingglass"), kStepSymbolSize,
+    m_zoomOut = makeButton(QStringLiteral("minus.magnifyingglass"), kStepSymbolSize, tr("Zoom picture out"),
+                           tr("Zoom out a step"), row);
+    m_zoomIn = makeButton(QStringLiteral("plus.magnifyingglass"), kStepSymbolSize, tr("Zoom picture in"),
                           tr("Zoom in a step on the middle of what you see"), row);
     // The step buttons' symbols sit in a 22 × 20 frame, with a narrow margin around it.
     for (QPushButton* step : {m_zoomOut, m_zoomIn})
         step->setStyleSheet(
             QStringLiteral("padding: 4px 5px; min-width: 22px; max-width: 22px; min-height: 20px;"));
     m_wholePicture = makeButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), kWholePictureFontSize,
-                                tr("Zoom back out to the whole picture"), row);
+                                tr("Whole Picture"), tr("Zoom back out to the whole picture"), row);
     m_wholePicture->setText(tr("Whole Picture"));
     m_wholePicture->setFont(Fonts::system(kWholePictureFontSize, QFont::DemiBold));
     // As tall as the step buttons beside it.

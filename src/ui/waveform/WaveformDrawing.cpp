@@ -125,6 +125,15 @@ void paintWell(QPainter& painter, double width) {
     painter.restore();
 }
 
+void paintFocusRing(QPainter& painter, double width) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::accent(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(1, 1, width - 2, waveformHeight - 2), wellRadius - 1, wellRadius - 1);
+    painter.restore();
+}
+
 void paintMovingLayer(QPainter& painter, const MovingLayerScene& scene) {
     if (!(scene.duration > 0))
         return;

@@ -39,6 +39,9 @@ void paintMovingLayer(QPainter& painter, const MovingLayerScene& scene);
 
 void paintScrubStrip(QPainter& painter, const QRectF& strip);
 
+// The accent ring around the well that shows the panel has the keyboard.
+void paintFocusRing(QPainter& painter, double width);
+
 // The white capsule with its two-way arrow (WaveformGeometry::scrubHandleRect gives the place).
 void paintScrubHandle(QPainter& painter, const QRectF& handle);
 

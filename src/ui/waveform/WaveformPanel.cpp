@@ -10,13 +10,17 @@
 #include "ui/widgets/ActivitySpinner.h"
 #include "ui/widgets/TextLabel.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
 using namespace WaveformGeometry;
 
 namespace {
+
+constexpr double playheadStepSeconds = 5;
 
 // "Reading the sound…" with a small spinner, for the well while the first song loads.
 QWidget* makeBusyRow(QWidget* parent) {
@@ -41,6 +45,7 @@ WaveformPanel::WaveformPanel(TempoModel& model, WaveformViewport& viewport, QWid
     setFixedHeight(int(panelHeight));
     setMinimumWidth(1);
     setAccessibleName(QStringLiteral("Song playhead"));
+    setFocusPolicy(Qt::StrongFocus);
     setToolTip(readableToolTip(QStringLiteral(
         "Click to move the playhead. Drag across the waveform to select a passage. When zoomed "
         "in, drag the top half to select and the bottom half to pan. Drag the white handle "
@@ -72,6 +77,27 @@ void WaveformPanel::setShownTime(double time) {
         return;
     m_shownTime = time;
     update();
+}
+
+void WaveformPanel::stepPlayhead(int direction) {
+    const double duration = m_model.duration();
+    if (duration > 0)
+        m_model.seek((m_shownTime + direction * playheadStepSeconds) / duration);
+}
+
+void WaveformPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Right)
+        stepPlayhead(1);
+    else if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Left)
+        stepPlayhead(-1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void WaveformPanel::focusInEvent(QFocusEvent* event) {
+    // The ring shows where the keyboard went; a click on the waveform needs no ring.
+    m_showsFocus = event->reason() != Qt::MouseFocusReason;
+    QWidget::focusInEvent(event);
 }
 
 void WaveformPanel::updateBusyRow() {
@@ -108,6 +134,8 @@ void WaveformPanel::paintEvent(QPaintEvent*) {
         WaveformDrawing::paintMovingLayer(painter, scene);
     }
     WaveformDrawing::paintScrubStrip(painter, QRectF(0, waveformHeight, viewWidth, scrubStripHeight));
+    if (hasFocus() && m_showsFocus)
+        WaveformDrawing::paintFocusRing(painter, viewWidth);
     if (!(duration > 0) || !(viewWidth > 0))
         return;
     const double x = songX(m_shownTime, duration, m_viewport.leftEdge(), m_viewport.zoom(), viewWidth);

@@ -10,8 +10,10 @@ class WaveformViewport;
 
 // The waveform panel: the song's peaks in a rounded well with the loop region, the playhead and
 // the two markers, over a scrub strip with a draggable handle, all under a transparent mouse
-// layer. It draws from the model, the viewport and the time the editor shows; it changes
-// nothing (the mouse layer reports to the editor).
+// layer. It draws from the model, the viewport and the time the editor shows; the mouse layer
+// reports to the editor. A click or Tab gives it the keyboard (taking it from the target-BPM
+// field, so the space bar plays again); then the Left and Right keys move the playhead by 5
+// seconds.
 class WaveformPanel : public QWidget {
     Q_OBJECT
 
@@ -26,9 +28,14 @@ public:
 
     TempoModel& model() const { return m_model; }
 
+    // Seeks 5 seconds past (+1) or before (-1) the shown time.
+    void stepPlayhead(int direction);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void updateBusyRow();
@@ -39,4 +46,5 @@ private:
     WaveformMouseView* m_mouseView;
     QWidget* m_busyRow;
     double m_shownTime = 0;
+    bool m_showsFocus = false;
 };

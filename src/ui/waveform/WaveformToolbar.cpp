@@ -7,10 +7,10 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
 #include "ui/waveform/WaveformLabels.h"
-#include "ui/waveform/WaveformSlider.h"
 #include "ui/waveform/WaveformViewport.h"
 #include "ui/widgets/AppCommand.h"
 #include "ui/widgets/HelpText.h"
+#include "ui/widgets/Slider.h"
 #include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
       m_zoomOut(makeZoomButton(
           QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoomOut"), QStringLiteral("Zoom out"),
           helpText(QStringLiteral("Zoom out"), AppCommand(AppCommand::zoomOut).shortcut()), this)),
-      m_zoomSlider(new WaveformSlider(this)),
+      m_zoomSlider(new Slider(this)),
       m_zoomIn(makeZoomButton(
           QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoomIn"), QStringLiteral("Zoom in"),
           helpText(QStringLiteral("Zoom in"), AppCommand(AppCommand::zoomIn).shortcut()), this)),

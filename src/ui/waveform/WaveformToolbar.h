@@ -4,8 +4,8 @@
 
 class QLabel;
 class QPushButton;
+class Slider;
 class TempoModel;
-class WaveformSlider;
 class WaveformViewport;
 
 // The editor's toolbar: the loop switch, "Clear Loop" and the selected passage on the left; zoom
@@ -35,7 +35,7 @@ private:
     QPushButton* m_clearLoop;
     QLabel* m_passage;
     QPushButton* m_zoomOut;
-    WaveformSlider* m_zoomSlider;
+    Slider* m_zoomSlider;
     QPushButton* m_zoomIn;
     QLabel* m_zoomText;
     QPushButton* m_fit;

@@ -6,7 +6,8 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
 #include "ui/waveform/WaveformLabels.h"
-#include "ui/waveform/WaveformSlider.h"
+#include "ui/widgets/AccessibleElement.h"
+#include "ui/widgets/Slider.h"
 #include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ constexpr int percentSteps = 100;
 } // namespace
 
 WaveformVolumeRow::WaveformVolumeRow(TempoModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_mute(new QPushButton(this)), m_slider(new WaveformSlider(this)),
+    : QWidget(parent), m_model(model), m_mute(new QPushButton(this)), m_slider(new Slider(this)),
       m_percent(waveformSecondaryLabel(Fonts::caption(), this)) {
     m_mute->setObjectName(QStringLiteral("mute"));
     ButtonStyles::setStyle(m_mute, ButtonStyle::Borderless);
@@ -34,10 +35,13 @@ WaveformVolumeRow::WaveformVolumeRow(TempoModel& model, QWidget* parent)
     m_mute->setIconSize(QSize(glyph, glyph));
     m_slider->setObjectName(QStringLiteral("volume"));
     m_slider->setRange(0, percentSteps);
+    m_slider->setPageStep(5);
     m_slider->setAccessibleName(QStringLiteral("Song volume"));
     m_percent->setObjectName(QStringLiteral("volumeText"));
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_percent->setFixedWidth(32);
+    // The slider announces the same percentage.
+    AccessibleElement::hide(m_percent);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -4,8 +4,8 @@
 
 class QLabel;
 class QPushButton;
+class Slider;
 class TempoModel;
-class WaveformSlider;
 
 // The song volume under the meters: the mute button, the volume slider and the volume in percent.
 class WaveformVolumeRow : public QWidget {
@@ -23,6 +23,6 @@ private:
 
     TempoModel& m_model;
     QPushButton* m_mute;
-    WaveformSlider* m_slider;
+    Slider* m_slider;
     QLabel* m_percent;
 };

@@ -3,7 +3,7 @@
 #include "platform/NumberText.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
-#include "ui/widgets/AccessibleValue.h"
+#include "ui/widgets/AccessibleElement.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -27,7 +27,7 @@ LevelMeter::LevelMeter(const QString& label, QWidget* parent) : QWidget(parent),
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label == QLatin1String("L") ? QStringLiteral("Left song output")
                                                   : QStringLiteral("Right song output"));
-    AccessibleValue::set(this, accessibleValueText(m_value));
+    AccessibleElement::setValue(this, accessibleValueText(m_value));
 }
 
 double LevelMeter::fillFraction(double value) {
@@ -48,7 +48,7 @@ QString LevelMeter::accessibleValueText(double value) {
 
 void LevelMeter::setValue(double value) {
     m_value = value;
-    AccessibleValue::set(this, accessibleValueText(value));
+    AccessibleElement::setValue(this, accessibleValueText(value));
     if (filledWidth() != m_paintedWidth)
         update(barRect());
 }

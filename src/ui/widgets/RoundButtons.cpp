@@ -4,13 +4,29 @@
 #include "ui/theme/ThemeFonts.h"
 #include "ui/widgets/Symbols.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 RoundButton::RoundButton(const QString& symbol, int diameter, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol), m_diameter(diameter) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    // A click takes the keyboard from a text field (the target BPM stores what was typed), so the
+    // space bar plays and pauses again.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void RoundButton::focusInEvent(QFocusEvent* event) {
+    m_showsFocus = event->reason() != Qt::MouseFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void RoundButton::paintFocusRing(QPainter& painter) const {
+    if (!hasFocus() || !m_showsFocus)
+        return;
+    painter.setPen(QPen(Theme::accent().lighter(130), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle().adjusted(1, 1, -1, -1));
 }
 
 void RoundButton::setSymbol(const QString& symbol) {
@@ -74,6 +90,7 @@ void TransportButton::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(round.adjusted(0.5, 0.5, -0.5, -0.5));
     paintLabel(painter, Qt::white, QFont::Bold);
+    paintFocusRing(painter);
 }
 
 RoundIconButton::RoundIconButton(const QString& symbol, QWidget* parent, int diameter)
@@ -92,4 +109,5 @@ void RoundIconButton::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(round.adjusted(0.5, 0.5, -0.5, -0.5));
     paintLabel(painter, Theme::primaryText(), QFont::DemiBold);
+    paintFocusRing(painter);
 }

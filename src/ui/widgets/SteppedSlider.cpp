@@ -6,16 +6,18 @@
 
 SteppedSlider::SteppedSlider(double minimum, double maximum, double step, const QString& accessibleName,
                              QWidget* parent)
-    : QSlider(Qt::Horizontal, parent), m_step(step) {
+    : Slider(parent), m_step(step) {
     setRange(int(std::lround(minimum / step)), int(std::lround(maximum / step)));
     setSingleStep(1);
-    setPageStep(int(std::lround(1 / step)) * 5);
+    setPageStep(5);
     setAccessibleName(accessibleName);
-    setFocusPolicy(Qt::TabFocus);
     connect(this, &QSlider::valueChanged, this, [this](int steps) { Q_EMIT moved(steps * m_step); });
 }
 
-void SteppedSlider::showValue(double value) {
-    const QSignalBlocker quiet(this);
-    setValue(std::isfinite(value) ? int(std::lround(value / m_step)) : minimum());
+void SteppedSlider::showValue(double value, const QString& text) {
+    {
+        const QSignalBlocker quiet(this);
+        setValue(std::isfinite(value) ? int(std::lround(value / m_step)) : minimum());
+    }
+    setValueText(text);
 }

@@ -1,12 +1,15 @@
 #include "ui/widgets/Stepper.h"
 
 #include "ui/theme/Theme.h"
+#include "ui/widgets/SteppingAccessible.h"
 #include "ui/widgets/Symbols.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,12 +18,35 @@ constexpr int repeatMilliseconds = 90;
 
 } // namespace
 
-Stepper::Stepper(const QString& accessibleName, QWidget* parent) : QWidget(parent) {
+Stepper::Stepper(double minimum, double maximum, double step, const QString& accessibleName, QWidget* parent)
+    : QWidget(parent), m_minimum(minimum), m_maximum(maximum), m_step(step), m_value(minimum) {
+    installSteppingAccessible<Stepper, QAccessible::SpinBox>();
     setAccessibleName(accessibleName);
-    setFocusPolicy(Qt::TabFocus);
+    // A click takes the keyboard from the target-BPM field, which then stores what was typed.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
+}
+
+void Stepper::showValue(double value, const QString& text) {
+    m_value = value;
+    if (text == m_valueText)
+        return;
+    m_valueText = text;
+    SteppingAccessible<Stepper>::announceValue(this);
+}
+
+void Stepper::stepBy(int direction) {
+    choose(m_value + direction * m_step);
+}
+
+void Stepper::choose(double value) {
+    value = std::clamp(value, m_minimum, m_maximum);
+    if (value == m_value)
+        return;
+    m_value = value;
+    Q_EMIT moved(value);
 }
 
 int Stepper::directionAt(const QPoint& position) const {
@@ -31,7 +57,7 @@ void Stepper::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     m_pressed = directionAt(event->position().toPoint());
-    Q_EMIT stepped(m_pressed);
+    stepBy(m_pressed);
     m_repeat.start(firstRepeatMilliseconds, this);
     update();
 }
@@ -44,9 +70,9 @@ void Stepper::mouseReleaseEvent(QMouseEvent*) {
 
 void Stepper::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Up)
-        Q_EMIT stepped(1);
+        stepBy(1);
     else if (event->key() == Qt::Key_Down)
-        Q_EMIT stepped(-1);
+        stepBy(-1);
     else
         QWidget::keyPressEvent(event);
 }
@@ -56,7 +82,7 @@ void Stepper::timerEvent(QTimerEvent* event) {
         return QWidget::timerEvent(event);
     m_repeat.start(repeatMilliseconds, this);
     if (m_pressed != 0)
-        Q_EMIT stepped(m_pressed);
+        stepBy(m_pressed);
 }
 
 void Stepper::changeEvent(QEvent* event) {
@@ -73,7 +99,8 @@ void Stepper::paintEvent(QPaintEvent*) {
     if (!isEnabled())
         painter.setOpacity(0.4);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 1));
+    // The accent border shows where the keyboard is.
+    painter.setPen(QPen(hasFocus() ? Theme::accent() : QColor::fromRgbF(1, 1, 1, 0.12f), 1));
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.09f));
     painter.drawRoundedRect(frame, 5, 5);
     if (m_pressed != 0) {

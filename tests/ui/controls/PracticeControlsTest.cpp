@@ -1,6 +1,7 @@
 #include "ui/shell/WindowFixture.h"
 
 #include "engine/TempoModel.h"
+#include "support/UserInput.h"
 #include "ui/controls/ConcertPitchControls.h"
 #include "ui/controls/KeyControls.h"
 #include "ui/controls/KeyReadoutGrid.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -24,6 +26,20 @@ struct Controls {
         controls.setAdvancedTempo(true);
         controls.setAdvancedPitch(true);
         controls.show();
+    }
+
+    // Shown in an active window, so that the keyboard focus moves.
+    void activate() {
+        controls.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&controls));
+    }
+
+    QLabel* labelEndingWith(const QString& end) const {
+        for (QLabel* label : controls.findChildren<QLabel*>())
+            if (label->text().endsWith(end))
+                return label;
+        ADD_FAILURE() << "no label ending with " << end;
+        return nullptr;
     }
 
     QPushButton* button(const QString& text) const {
@@ -168,6 +184,37 @@ TEST(PracticeControls, TargetFieldStoresWhatIsTypedInTheUsersLocale) {
     QLocale::setDefault(previous);
 }
 
+TEST(PracticeControls, TargetFieldAlwaysShowsWhatPlays) {
+    Controls f;
+    f.activate();
+    f.model.setSourceBPM(120);
+    f.model.setTargetBPM(108);
+    TargetBPMField* field = f.controls.tempo()->targetField();
+    const auto type = [&](const QString& text) {
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    };
+
+    type(QStringLiteral("60"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(f.model.targetBPM(), 108);
+    EXPECT_EQ(field->text(), QLocale().toString(108.0, 'f', 1)) << "the playing value is back";
+    EXPECT_FALSE(field->hasFocus());
+
+    type(QStringLiteral("60"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(f.model.targetBPM(), 60);
+    EXPECT_FALSE(field->hasFocus());
+
+    type(QStringLiteral("75"));
+    f.click(QStringLiteral("100%"));
+    EXPECT_EQ(f.model.targetBPM(), 120);
+    EXPECT_EQ(field->text(), QLocale().toString(120.0, 'f', 1)) << "what was typed gives way to what plays";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(f.model.targetBPM(), 120);
+}
+
 TEST(PracticeControls, ResetAllRestoresTheOriginalTempoAndPitch) {
     Controls f;
     f.model.setSourceBPM(118);
@@ -276,4 +323,51 @@ TEST(PracticeControls, KeyReadoutRows) {
         EXPECT_EQ(f.controls.readout()->value(QStringLiteral("Original key")), c.original);
         EXPECT_EQ(f.controls.readout()->value(QStringLiteral("Practice key")), c.practice);
     }
+}
+
+TEST(PracticeControls, TabVisitsEveryControlTopToBottom) {
+    Controls f;
+    f.activate();
+    f.model.setOpenedURL(QStringLiteral("/a.wav"));
+    SongKeyEstimate sharp;
+    sharp.tuning = ReferenceTuning{20};
+    f.model.setKeyEstimate(sharp);
+
+    const QList<QWidget*> controls = UserInput::tabStops(&f.controls);
+    ASSERT_GE(controls.size(), 20);
+    const QStringList names = UserInput::controlNames(controls);
+    EXPECT_EQ(UserInput::controlNames(UserInput::tabFrom(controls.first(), controls.size())), names);
+    EXPECT_FALSE(names.contains(QString())) << "every control has a name";
+}
+
+TEST(PracticeControls, KeyReadoutCellsAreOneElementEach) {
+    SongKeyEstimate eMinor;
+    eMinor.key = SongKey{4, true};
+    eMinor.tentative = false;
+    Controls f;
+    f.model.setOpenedURL(QStringLiteral("/a.wav"));
+    f.model.setKeyEstimate(eMinor);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(f.controls.readout());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->childCount(), 4);
+    QAccessibleInterface* original = grid->child(0);
+    EXPECT_EQ(original->text(QAccessible::Name), QStringLiteral("Original key"));
+    EXPECT_EQ(original->text(QAccessible::Value), QStringLiteral("E minor"));
+    EXPECT_EQ(original->childCount(), 0) << "not a group of two labels";
+}
+
+TEST(PracticeControls, SignedReadoutsShowZeroWithAPlus) {
+    Controls f;
+    f.model.setOpenedURL(QStringLiteral("/a.wav"));
+    SongKeyEstimate nearly440;
+    nearly440.tuning = ReferenceTuning{0.016};
+    f.model.setKeyEstimate(nearly440);
+    f.model.setFineCents(5);
+    QTest::mouseClick(f.controls.key()->concertPitch()->tuneButton(), Qt::LeftButton);
+    ASSERT_NEAR(f.model.fineCents(), -0.016, 1e-9);
+    EXPECT_EQ(f.labelEndingWith(QStringLiteral(" cents"))->text(), QStringLiteral("+0.0 cents"));
+
+    f.model.setSourceBPM(120);
+    f.model.setTargetBPM(119.99);
+    EXPECT_EQ(f.originalLine(), QStringLiteral("Original 120.0 BPM   ·   +0.0% speed"));
 }

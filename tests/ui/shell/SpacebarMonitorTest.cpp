@@ -1,8 +1,5 @@
 #include "WindowFixture.h"
 
-#include "ui/controls/PracticeControls.h"
-#include "ui/controls/TargetBPMField.h"
-#include "ui/controls/TempoControls.h"
 #include "ui/shell/SpacebarMonitor.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -107,17 +105,16 @@ TEST(SpacebarMonitor, StopsAPlayingSongEvenWhileBusy) {
     EXPECT_EQ(f.recorder->spaces, 0);
 }
 
-TEST(SpacebarMonitor, TypesASpaceIntoTheTargetBPMField) {
+TEST(SpacebarMonitor, TypesASpaceIntoATextField) {
     ShownView f;
     loadAndWait(*f.view, clickSong());
-    TargetBPMField* field = f.view->practiceControls()->tempo()->targetField();
+    auto* field = new QLineEdit(f.view.get());
+    field->show();
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
-    field->end(false);
-    const QString before = field->text();
 
-    QTest::keyClick(field, Qt::Key_Space);
-    EXPECT_EQ(field->text(), before + QLatin1Char(' '));
+    QTest::keyClicks(field, QStringLiteral("a b"));
+    EXPECT_EQ(field->text(), QStringLiteral("a b"));
     EXPECT_FALSE(f.view->model().playing());
 }
 

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -164,4 +166,29 @@ TEST_F(VideoPanelTest, ThePictureClicksAndZoomsThroughTheSynchroniser) {
     // Loading another song forgets the zoom.
     loadVideo();
     EXPECT_FALSE(panel.surface()->zoom().has_value());
+}
+
+TEST_F(VideoPanelTest, ZoomButtonsAreNamedAndReachedWithTabAndAClickOnThePictureTakesTheKeyboard) {
+    auto* field = new QLineEdit(&panel);
+    field->setGeometry(10, 260, 60, 24);
+    field->show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    loadVideo();
+    video.setZoom(QRectF(0.2, 0.2, 0.5, 0.5));
+
+    for (const QString& help : {kZoomOutHelp, kZoomInHelp, kWholePictureHelp})
+        EXPECT_FALSE(button(help)->accessibleName().isEmpty()) << help;
+    field->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> reached;
+    for (int press = 0; press < 4; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    for (const QString& help : {kZoomOutHelp, kZoomInHelp, kWholePictureHelp})
+        EXPECT_TRUE(reached.contains(button(help))) << help;
+
+    field->setFocus();
+    QTest::mouseClick(panel.surface(), Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_FALSE(field->hasFocus()) << "so that the space bar plays and pauses again";
 }

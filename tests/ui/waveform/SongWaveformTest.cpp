@@ -278,7 +278,21 @@ TEST_F(SongWaveformTest, PanelIsOneAccessibleElementStepping5Seconds) {
     EXPECT_DOUBLE_EQ(model.playhead(), 60.25);
 
     model.setDuration(0);
-    EXPECT_TRUE(actions->actionNames().isEmpty());
+    EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::increaseAction()));
+    EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::decreaseAction()));
+}
+
+TEST_F(SongWaveformTest, AClickGivesThePanelTheKeyboardAndTheArrowsMoveThePlayhead5Seconds) {
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QTest::mouseClick(editor->panel()->mouseView(), Qt::LeftButton, {}, QPoint(500, 60));
+    EXPECT_TRUE(editor->panel()->hasFocus());
+    EXPECT_DOUBLE_EQ(model.playhead(), 100);
+    QTest::keyClick(editor->panel(), Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(model.playhead(), 105);
+    QTest::keyClick(editor->panel(), Qt::Key_Left);
+    QTest::keyClick(editor->panel(), Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(model.playhead(), 95);
 }
 
 TEST_F(SongWaveformTest, WithoutASongTheToolbarIsDisabledAndTheWellReadsTheSoundWhileBusy) {
@@ -321,6 +335,8 @@ TEST_F(SongWaveformTest, VolumeRowFollowsAndSetsTheSongVolume) {
     slider->setValue(55);
     EXPECT_DOUBLE_EQ(model.volume(), 0.55);
     EXPECT_EQ(find<QLabel>("volumeText")->text(), QStringLiteral("55%"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(find<QLabel>("volumeText"))->state().invisible)
+        << "the slider announces the percentage already";
 
     auto* mute = find<QPushButton>("mute");
     mute->click();

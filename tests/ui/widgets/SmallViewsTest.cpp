@@ -2,7 +2,7 @@
 #include "support/UserInput.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
-#include "ui/widgets/AccessibleValue.h"
+#include "ui/widgets/AccessibleElement.h"
 #include "ui/widgets/AppCommand.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HelpText.h"
@@ -49,7 +49,7 @@ TEST(LevelMeter, IsOneNamedElementPerChannel) {
     EXPECT_EQ(left.accessibleName(), QStringLiteral("Left song output"));
     EXPECT_EQ(other.accessibleName(), QStringLiteral("Right song output"));
     left.setValue(0.5);
-    EXPECT_EQ(AccessibleValue::of(&left), QStringLiteral("-6 dBFS"));
+    EXPECT_EQ(AccessibleElement::value(&left), QStringLiteral("-6 dBFS"));
 }
 
 TEST(MeterPair, FollowsTheShownLevels) {
@@ -59,7 +59,7 @@ TEST(MeterPair, FollowsTheShownLevels) {
     meters.setRight(1.0);
     EXPECT_EQ(pair.left()->value(), 0.25);
     EXPECT_EQ(pair.right()->value(), 1.0);
-    EXPECT_EQ(AccessibleValue::of(pair.right()), QStringLiteral("0 dBFS"));
+    EXPECT_EQ(AccessibleElement::value(pair.right()), QStringLiteral("0 dBFS"));
 }
 
 TEST(LevelMeter, ColourDependsOnThePositionOnTheScale) {
