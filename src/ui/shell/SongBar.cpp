@@ -23,14 +23,16 @@ SongBar::SongBar(TempoModel& model, QWidget* parent)
     row->setSpacing(8);
     row->addWidget(m_kind);
     m_fileName->setFont(Fonts::subheadline(QFont::Medium));
-    row->addWidget(m_fileName, 3);
+    row->addWidget(m_fileName);
     row->addStretch(1);
+    // The status is as wide as its text, so the spinner stands right beside it; the two texts
+    // share the room when both are long.
     row->addWidget(m_spinner);
     m_status->setFont(Fonts::caption());
     setTextColour(m_status, Theme::secondaryText());
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_status, 4);
+    row->addWidget(m_status);
 
     refresh();
     for (const auto changed : {&TempoModel::openedURLChanged, &TempoModel::fileNameChanged,

@@ -4,8 +4,11 @@
 #include "support/UserInput.h"
 #include "ui/controls/PracticeControls.h"
 #include "ui/shell/EditorView.h"
+#include "ui/shell/SongBar.h"
 #include "ui/shell/WindowHeader.h"
 #include "ui/video/VideoPanel.h"
+#include "ui/widgets/ActivitySpinner.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/ScrollColumn.h"
 #include "ui/widgets/SteppedSlider.h"
 
@@ -74,4 +77,29 @@ TEST(SongEditor, TabGoesThroughTheHeaderThePictureThePracticeColumnAndTheWavefor
     EXPECT_EQ(UserInput::controlNames(UserInput::tabFrom(expected.first(), expected.size())),
               UserInput::controlNames(expected));
     EXPECT_FALSE(UserInput::controlNames(expected).contains(QString())) << "every control has a name";
+}
+
+TEST(SongEditor, TheSpinnerStandsBesideTheStatusAndOutsideTextsShowAsWritten) {
+    ShownView f;
+    TempoModel& model = f.view->model();
+    model.setBusy(true);
+    model.setFileName(QStringLiteral("<b>Song</b>.mp4"));
+    model.setStatus(QStringLiteral("Reading <i>the</i> sound…"));
+    SongBar* bar = f.view->songBar();
+    ASSERT_NE(bar, nullptr);
+    QTest::qWait(20);
+    ASSERT_TRUE(bar->spinner()->isVisible());
+
+    const QRect statusInk = UserInput::inkedArea(bar->status());
+    const int textLeft = bar->status()->mapTo(bar, statusInk.topLeft()).x();
+    const int spinnerRight = bar->spinner()->geometry().right();
+    EXPECT_GT(textLeft, spinnerRight);
+    EXPECT_LE(textLeft - spinnerRight, 14) << "the spinner belongs to the status beside it";
+
+    for (ElidedLabel* label : {bar->fileName(), bar->status()}) {
+        SCOPED_TRACE(label->fullText().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_NEAR(UserInput::inkedArea(label).width(),
+                    label->fontMetrics().horizontalAdvance(label->fullText()), 4);
+    }
 }
