@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QStringList>
 
 namespace {
 
@@ -46,6 +47,14 @@ Kind kindOf(const QString& path) {
 namespace MediaKind {
 
 bool isVideo(const QString& path) { return kindOf(path) == Kind::Video; }
+
+QStringList fileNamePatterns() {
+    QStringList patterns;
+    for (const QString& extension : knownExtensions().keys())
+        patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
+    patterns.sort();
+    return patterns;
+}
 
 bool isMedia(const QUrl& location) {
     if (!location.isLocalFile())

@@ -134,7 +134,7 @@ void ContentView::captureSession() {
 }
 
 std::optional<QString> ContentView::chooseSong(QWidget* parent) {
-    return FileDialogs::panels(parent).openSong();
+    return FileDialogs::chooseDownloadedSong(parent);
 }
 
 void ContentView::openRecent(const RecentSession& entry) {

@@ -1,29 +1,40 @@
 #include "ui/shell/FileDialogs.h"
 
+#include "media/MediaKind.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
 
 namespace {
 
-// Where the next dialog opens: the folder of the file chosen last, else the videos folder.
-QString& lastFolder() {
-    static QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    return folder;
+// The folder of the file chosen last in an open or export dialog, kept between runs.
+constexpr auto lastFolderKey = "lastFileFolder";
+
+// Always a folder that exists: a dialog given a missing one would offer its name as a file name.
+QString existingFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir() ? path : QString();
 }
 
-std::optional<QString> chooseSong(QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Open Video"), lastFolder(),
-        QStringLiteral("Videos and audio (*.mp4 *.m4v *.mov *.mkv *.webm *.avi *.ts *.mpg *.mpeg *.wmv *.flv "
-                       "*.mp3 *.m4a *.aac *.wav *.aif *.aiff *.flac *.ogg *.oga *.opus *.wma *.caf);;"
-                       "All files (*)"));
+void rememberFolderOf(const QString& chosenFile) {
+    QSettings().setValue(QLatin1String(lastFolderKey), QFileInfo(chosenFile).absolutePath());
+}
+
+std::optional<QString> chooseSong(QWidget* parent, bool offerOtherFiles) {
+    QString filters = QStringLiteral("Videos and audio (") +
+                      MediaKind::fileNamePatterns().join(QLatin1Char(' ')) + QLatin1Char(')');
+    if (offerOtherFiles)
+        filters += QStringLiteral(";;All files (*)");
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QStringLiteral("Open Video"), FileDialogs::startFolder(),
+                                     filters, nullptr, QFileDialog::HideNameFilterDetails);
     if (path.isEmpty())
         return std::nullopt;
-    lastFolder() = QFileInfo(path).absolutePath();
+    rememberFolderOf(path);
     return path;
 }
 
@@ -33,7 +44,8 @@ std::optional<QString> chooseExport(QWidget* parent, const QString& proposedName
     const QString mp3 = QStringLiteral("MP3 audio (*.mp3)");
     QString chosenType = wav;
     QString path = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Export Practice Audio"), QDir(lastFolder()).filePath(proposedName),
+        parent, QStringLiteral("Export Practice Audio"),
+        QDir(FileDialogs::startFolder()).filePath(proposedName),
         wav + QStringLiteral(";;") + aiff + QStringLiteral(";;") + mp3, &chosenType);
     if (path.isEmpty())
         return std::nullopt;
@@ -44,7 +56,7 @@ std::optional<QString> chooseExport(QWidget* parent, const QString& proposedName
         path += chosenType == mp3    ? QStringLiteral(".mp3")
                 : chosenType == aiff ? QStringLiteral(".aiff")
                                      : QStringLiteral(".wav");
-    lastFolder() = QFileInfo(path).absolutePath();
+    rememberFolderOf(path);
     return path;
 }
 
@@ -52,12 +64,23 @@ std::optional<QString> chooseExport(QWidget* parent, const QString& proposedName
 
 namespace FileDialogs {
 
+QString startFolder() {
+    QString folder = existingFolder(QSettings().value(QLatin1String(lastFolderKey)).toString());
+    if (folder.isEmpty())
+        folder = existingFolder(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
 FilePanels panels(QWidget* parent) {
     const QPointer<QWidget> owner(parent);
     FilePanels panels;
-    panels.openSong = [owner] { return chooseSong(owner); };
+    panels.openSong = [owner] { return chooseSong(owner, true); };
     panels.saveExport = [owner](const QString& proposedName) { return chooseExport(owner, proposedName); };
     return panels;
+}
+
+std::optional<QString> chooseDownloadedSong(QWidget* parent) {
+    return chooseSong(parent, false);
 }
 
 } // namespace FileDialogs
