@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -91,6 +92,17 @@ TEST(ElidedLabel, ShowsOneLineAndTheWholeTextAsTooltipWhenShortened) {
     EXPECT_TRUE(label.text().endsWith(QStringLiteral("…")));
     EXPECT_EQ(label.toolTip(), readableToolTip(text));
     EXPECT_EQ(label.fullText(), text);
+
+    // A shortened title holding markup reads as written in its tooltip too, never in bold.
+    const QString title = QStringLiteral("<b>Big</b> title & a long tail that cannot fit");
+    label.setFullText(title);
+    QTextDocument tip;
+    tip.setHtml(label.toolTip());
+    EXPECT_EQ(tip.toPlainText(), title);
+    for (QTextBlock block = tip.begin(); block.isValid(); block = block.next())
+        for (auto run = block.begin(); !run.atEnd(); ++run)
+            EXPECT_NE(run.fragment().charFormat().fontWeight(), QFont::Bold)
+                << run.fragment().text().toStdString();
 }
 
 TEST(TextLabels, ShowOutsideTextAsWrittenNotAsMarkup) {
