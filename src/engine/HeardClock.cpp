@@ -6,61 +6,31 @@ namespace {
 
 double limitedRate(double rate) { return std::clamp(rate, 0.25, 4.0); }
 
+// `seconds` after (or, when negative, before) `host`.
+HostClock::Ticks shifted(HostClock::Ticks host, double seconds) {
+    return seconds >= 0 ? host + HostClock::ticks(seconds) : host - std::min(host, HostClock::ticks(-seconds));
+}
+
 } // namespace
 
-bool HeardClock::tryToAnchor(const Inputs& inputs, double r) {
-    const auto rendered = inputs.rendered();
-    if (!rendered || !(rendered->sampleRate > 0) || !(rendered->sampleTime > 0))
-        return false;
-    // The wall time the player has been rendering for, at the rate in force.
-    const HostClock::Ticks renderedFor = HostClock::ticks(rendered->sampleTime / rendered->sampleRate / r);
-    if (!(renderedFor < rendered->hostTime))
-        return false;
-    const HostClock::Ticks anchor =
-        rendered->hostTime - renderedFor + HostClock::ticks(std::max(inputs.outputDelay(), 0.0));
-    startHost = anchor;
-    m_hostAnchor = anchor;
-    m_underruns = inputs.underruns();
-    return true;
-}
-
-void HeardClock::reanchorAfterUnderrun(const Inputs& inputs) {
-    const quint64 underruns = inputs.underruns();
-    if (underruns == m_underruns)
-        return;
-    const auto rendered = inputs.rendered();
-    if (!rendered || !(rendered->sampleRate > 0))
-        return;
-    m_underruns = underruns;
-    // The output took the song time rendered->sampleTime at rendered->hostTime; it is heard one
-    // output delay later, however long the output waited for it.
-    m_songAnchor = rendered->sampleTime / rendered->sampleRate;
-    m_hostAnchor = rendered->hostTime + HostClock::ticks(std::max(inputs.outputDelay(), 0.0));
-}
-
 double HeardClock::elapsed(const Inputs& inputs, double requestedRate, HostClock::Ticks now) {
-    const double r = limitedRate(requestedRate);
-    if (!m_hostAnchor && !tryToAnchor(inputs, r)) {
-        rate = r;
+    const auto taken = inputs.taken();
+    if (!taken || !(taken->outputRate > 0) || taken->outputFrame < 0) {
+        rate = limitedRate(requestedRate);
         return 0;
     }
-
-    reanchorAfterUnderrun(inputs);
-
-    // Audio rendered at an old rate still lies between the stretcher and the ear when the rate
-    // changes, so the clock switches when the new rate is heard, not when it is asked for.
-    if (const auto change = inputs.latestRateChange();
-        change && change->identity != m_appliedChange && change->audibleHost <= now) {
-        m_appliedChange = change->identity;
-        if (change->audibleHost >= *m_hostAnchor) {
-            m_songAnchor = change->songSeconds;
-            m_hostAnchor = change->audibleHost;
-        }
-        rate = limitedRate(change->rate);
+    // The frame the device took at taken->hostTime is heard one output delay later.
+    const HostClock::Ticks heardFrom = shifted(taken->hostTime, std::max(inputs.outputDelay(), 0.0));
+    if (!startHost)
+        startHost = shifted(heardFrom, -taken->outputFrame / taken->outputRate);
+    const double frame =
+        taken->outputFrame + (HostClock::seconds(now) - HostClock::seconds(heardFrom)) * taken->outputRate;
+    // Nothing runs ahead of the sound: before its first frame is heard, no time has passed.
+    const auto carried = frame > 0 ? inputs.carried(frame) : std::nullopt;
+    if (!carried) {
+        rate = limitedRate(requestedRate);
+        return 0;
     }
-
-    double result = m_songAnchor;
-    if (*m_hostAnchor < now)
-        result += HostClock::seconds(now - *m_hostAnchor) * rate;
-    return result;
+    rate = limitedRate(carried->rate);
+    return std::max(carried->songSeconds, 0.0);
 }

@@ -8,46 +8,37 @@
 #include <optional>
 
 // Maps the host clock to the song time being heard: the song seconds elapsed since the first
-// scheduled sample, for any host time. It anchors once the player has rendered, at the host time
-// at which the first rendered frame is heard, and moves its anchor only when the rate changes.
+// scheduled sample, for any host time. The output frame heard at a host time follows from the
+// latest output the device took and the output delay; the render timeline tells which song time
+// that frame carries, through every change of rate, each from the frame where it was rendered.
 struct HeardClock {
-    // What the player has rendered at a host time: its own sample time and rate.
-    struct Rendered {
+    // The latest output the device took: at `hostTime` it took output frames from `outputFrame`
+    // (counted from the start of playback) on, at `outputRate` frames a second.
+    struct Taken {
         HostClock::Ticks hostTime = 0;
-        double sampleTime = 0;
-        double sampleRate = 0;
+        double outputFrame = 0;
+        double outputRate = 0;
     };
-    // A change of rate as the engine applied it: from `audibleHost` on, audio at `rate` is heard,
-    // starting with the song time `songSeconds` (since the first scheduled sample).
-    struct RateChange {
-        double identity = 0; // the output frame that first carries the new rate
-        double rate = 1;
-        HostClock::Ticks audibleHost = 0;
+    // What an output frame carries: song seconds since the first scheduled sample, rendered at
+    // `rate`.
+    struct Carried {
         double songSeconds = 0;
+        double rate = 1;
     };
     // Read lazily, each at most once per call.
     struct Inputs {
-        std::function<std::optional<Rendered>()> rendered;
+        std::function<std::optional<Taken>()> taken;
         std::function<double()> outputDelay;
-        std::function<std::optional<RateChange>()> latestRateChange;
-        // Counts the times the output ran dry: the sound then reaches the ear later than planned.
-        std::function<quint64()> underruns;
+        std::function<std::optional<Carried>(double outputFrame)> carried;
     };
 
     explicit HeardClock(double rate = 1) : rate(rate) {}
 
-    // Song seconds heard at `now`; 0 until the player has rendered audio.
+    // Song seconds heard at `now`; 0 until the device has taken audio and its first frame is heard.
     double elapsed(const Inputs& inputs, double rate, HostClock::Ticks now);
 
+    // The rate of what is heard (until then, the rate asked for).
     double rate;
+    // The host time at which the first scheduled sample is heard; set once, when first known.
     std::optional<HostClock::Ticks> startHost;
-
-private:
-    bool tryToAnchor(const Inputs& inputs, double rate);
-    void reanchorAfterUnderrun(const Inputs& inputs);
-
-    double m_songAnchor = 0;
-    quint64 m_underruns = 0;
-    std::optional<HostClock::Ticks> m_hostAnchor;
-    std::optional<double> m_appliedChange;
 };

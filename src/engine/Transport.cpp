@@ -187,34 +187,20 @@ HeardClock::Inputs TempoModel::heardClockInputs() {
     PlayerNode& player = m_engine->player();
     AudioEngine& engine = *m_engine;
     HeardClock::Inputs inputs;
-    inputs.rendered = [&player]() -> std::optional<HeardClock::Rendered> {
+    inputs.taken = [&player]() -> std::optional<HeardClock::Taken> {
         const auto renderTime = player.lastRenderTime();
         if (!renderTime || !renderTime->hostTimeValid)
             return std::nullopt;
-        const auto playerTime = player.playerTime(*renderTime);
-        if (!playerTime)
-            return std::nullopt;
-        return HeardClock::Rendered{renderTime->hostTime, playerTime->sampleTime, playerTime->sampleRate};
+        return HeardClock::Taken{renderTime->hostTime, renderTime->sampleTime, renderTime->sampleRate};
     };
     inputs.outputDelay = [&engine] { return AudioDelay::seconds(engine); };
-    inputs.underruns = [&engine] { return engine.underrunCount(); };
-    inputs.latestRateChange = [&player, &engine]() -> std::optional<HeardClock::RateChange> {
-        const auto change = player.lastRateChange();
-        const auto renderTime = player.lastRenderTime();
-        if (!change || !renderTime || !renderTime->hostTimeValid || !(renderTime->sampleRate > 0))
+    inputs.carried = [&player](double outputFrame) -> std::optional<HeardClock::Carried> {
+        const AudioTimeStamp at{0, false, outputFrame, 0};
+        const auto songTime = player.playerTime(at);
+        const auto rate = player.renderedRate(at);
+        if (!songTime || !rate || !(songTime->sampleRate > 0))
             return std::nullopt;
-        AudioTimeStamp atChange = *renderTime;
-        atChange.sampleTime = change->outputFrame;
-        const auto songTime = player.playerTime(atChange);
-        if (!songTime || !(songTime->sampleRate > 0))
-            return std::nullopt;
-        // The device takes the frame at the render clock's pace and plays it one delay later.
-        const double untilTaken = (change->outputFrame - renderTime->sampleTime) / renderTime->sampleRate;
-        const double untilHeard = untilTaken + AudioDelay::seconds(engine);
-        const HostClock::Ticks audible = untilHeard >= 0 ? renderTime->hostTime + HostClock::ticks(untilHeard)
-                                                         : renderTime->hostTime - HostClock::ticks(-untilHeard);
-        return HeardClock::RateChange{change->outputFrame, change->rate, audible,
-                                      songTime->sampleTime / songTime->sampleRate};
+        return HeardClock::Carried{songTime->sampleTime / songTime->sampleRate, *rate};
     };
     return inputs;
 }

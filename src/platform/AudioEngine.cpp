@@ -200,13 +200,10 @@ AudioTimeStamp AudioEngine::stampOf(qint64 outputFrameSincePlay) const {
 
 void AudioEngine::renderBlock(qint64 frames) {
     const qint64 firstFrame = framesSincePlay(m_framesWritten.load(std::memory_order_relaxed));
-    const double consumed = consumedSincePlay();
     m_timePitch.render(
         m_unitPointers.data(), frames,
         [this](float* const* channels, qint64 n) { m_player.readInput(channels, n); },
-        [this, consumed](double songFrame, double rate) {
-            m_player.rateApplied(songFrame, rate, m_timePitch.slope(rate), consumed);
-        });
+        [this](double songFrame, double rate) { m_player.rateApplied(songFrame, rate, m_timePitch.slope(rate)); });
     const auto stamp = [this](qint64 frame) { return stampOf(frame); };
     m_timePitch.tap().feed(m_unitPointers.data(), frames, firstFrame, stamp);
     m_mixer.process(m_unitPointers.data(), frames, m_mixerPointers.data());

@@ -71,13 +71,10 @@ std::optional<AudioTimeStamp> PlayerNode::playerTime(const AudioTimeStamp& nodeT
                           m_timeline.songFrameAt(nodeTime.sampleTime), m_format.sampleRate};
 }
 
-std::optional<PlayerNode::RateChange> PlayerNode::lastRateChange() const {
-    if (!m_begun.load(std::memory_order_acquire))
+std::optional<double> PlayerNode::renderedRate(const AudioTimeStamp& nodeTime) const {
+    if (!isPlaying() || !m_begun.load(std::memory_order_acquire))
         return std::nullopt;
-    const auto change = m_timeline.lastChange();
-    if (!change)
-        return std::nullopt;
-    return RateChange{change->rate, change->outputFrame};
+    return m_timeline.lineAt(nodeTime.sampleTime).rate;
 }
 
 std::optional<Error> PlayerNode::readError() const {
@@ -113,8 +110,8 @@ void PlayerNode::begin(qint64 outputFramesWrittenSoFar, double rate, double slop
     m_begun.store(true, std::memory_order_release);
 }
 
-void PlayerNode::rateApplied(double songFrame, double rate, double slope, double consumedOutputFrame) {
-    m_timeline.change(songFrame, rate, slope, consumedOutputFrame);
+void PlayerNode::rateApplied(double songFrame, double rate, double slope) {
+    m_timeline.change(songFrame, rate, slope);
 }
 
 void PlayerNode::syncWithQueue() {

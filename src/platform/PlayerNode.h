@@ -27,12 +27,6 @@ class PlayerNode {
 public:
     enum class CompletionType { DataConsumed, DataPlayedBack };
 
-    struct RateChange {
-        double rate = 1;
-        // Output frame, counted from play(), that first carries audio rendered at `rate`.
-        double outputFrame = 0;
-    };
-
     PlayerNode() = default;
     PlayerNode(const PlayerNode&) = delete;
     PlayerNode& operator=(const PlayerNode&) = delete;
@@ -53,10 +47,10 @@ public:
     // from play(), that it had taken before; absent until the device has taken any.
     std::optional<AudioTimeStamp> lastRenderTime() const;
     // Song frames (counted from the first frame scheduled) that the output up to `nodeTime`
-    // carries, at the files' rate; absent while not playing.
+    // carries, at the files' rate; absent while not playing. Exact through every change of rate.
     std::optional<AudioTimeStamp> playerTime(const AudioTimeStamp& nodeTime) const;
-    // The latest change of rate while playing: from which output frame it is heard.
-    std::optional<RateChange> lastRateChange() const;
+    // The rate at which the output at `nodeTime` was rendered; absent while not playing.
+    std::optional<double> renderedRate(const AudioTimeStamp& nodeTime) const;
 
     // The latest failure to read a scheduled file (the segment then ended early).
     std::optional<Error> readError() const;
@@ -102,7 +96,7 @@ private:
     bool ranDry() const { return m_ranDry; }
     // The song frame at which the queue ran dry.
     double dryAt() const { return m_dryAt; }
-    void rateApplied(double songFrame, double rate, double slope, double consumedOutputFrame);
+    void rateApplied(double songFrame, double rate, double slope);
     // Render thread: runs the played-back handlers whose last frame the device has taken.
     void completePlayback(double consumedOutputFrames);
     RenderTimeline& timeline() { return m_timeline; }

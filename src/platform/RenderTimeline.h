@@ -3,11 +3,12 @@
 #include "platform/SeqLock.h"
 
 #include <array>
-#include <optional>
 
-// Which song frame each output frame of a playback carries: a continuous, piecewise linear map
-// that starts at (0, 0) and bends wherever a new rate reaches the output. Written by the render
-// thread; read from any thread without locks.
+// Which song frame each output frame of a playback carries, and at which rate it was rendered: a
+// continuous, piecewise linear map that starts at (0, 0) and bends wherever a new rate reaches
+// the output. Every change is kept until far more output has been heard than any delay between
+// rendering and hearing, so that however quickly the rate changes (a dragged tempo slider), the
+// frame being heard maps exactly. Written by the render thread; read from any thread without locks.
 class RenderTimeline {
 public:
     struct Breakpoint {
@@ -20,21 +21,23 @@ public:
 
     // Render thread: a new playback at `rate`, `slope` song frames per output frame.
     void reset(double rate, double slope);
-    // Render thread: audio at `rate` starts with song frame `songFrame`. Breakpoints that lie
-    // wholly before `consumedOutputFrame` are forgotten.
-    void change(double songFrame, double rate, double slope, double consumedOutputFrame);
+    // Render thread: audio at `rate` starts with song frame `songFrame`. When the map is full,
+    // its oldest change is forgotten.
+    void change(double songFrame, double rate, double slope);
 
     double songFrameAt(double outputFrame) const;
     double outputFrameAt(double songFrame) const;
-    // The most recent change of rate, absent while the first rate still holds.
-    std::optional<Breakpoint> lastChange() const;
+    // The line that holds `outputFrame`: its rate is the rate the frame was rendered at.
+    Breakpoint lineAt(double outputFrame) const;
+
+    // Changes kept. A slider moved for seconds changes the rate at most once per render block;
+    // this holds well over a second of such changes at 48 kHz, beyond the longest delay.
+    static constexpr int capacity = 256;
 
 private:
-    static constexpr int capacity = 32;
     struct Snapshot {
         std::array<Breakpoint, capacity> points{};
-        int count = 0;
-        int changes = 0;
+        int count = 1; // the first line, from (0, 0) at rate 1, until reset()
     };
 
     static const Breakpoint& lineForOutput(const Snapshot& snapshot, double outputFrame);

@@ -67,17 +67,34 @@ void spin(int milliseconds) {
     }
 }
 
-// A practice model whose playback goes to a recording null output.
+// Hands everything to a null output that the test keeps, so that its recording outlives the
+// graph that a stop throws away.
+class KeptOutput : public AudioOutput {
+public:
+    explicit KeptOutput(std::shared_ptr<NullAudioOutput> output) : m_output(std::move(output)) {}
+    Result<void> start(AudioFormat format, AudioOutputSource& source) override {
+        return m_output->start(format, source);
+    }
+    void stop() override { m_output->stop(); }
+    double latencySeconds() const override { return m_output->latencySeconds(); }
+    quint32 deviceId() const override { return m_output->deviceId(); }
+    std::optional<AudioFormat> deviceFormat() const override { return m_output->deviceFormat(); }
+    quint64 underrunCount() const override { return m_output->underrunCount(); }
+
+private:
+    std::shared_ptr<NullAudioOutput> m_output;
+};
+
+// A practice model whose playback goes to a recording null output; the latest one stays.
 struct Rig {
     TempoModel model;
-    NullAudioOutput* output = nullptr;
+    std::shared_ptr<NullAudioOutput> output;
 
     explicit Rig(const QString& song, double duration) {
         model.setAudioOutputFactory([this] {
-            auto null = std::make_unique<NullAudioOutput>();
-            null->startRecording(30);
-            output = null.get();
-            return null;
+            output = std::make_shared<NullAudioOutput>();
+            output->startRecording(30);
+            return std::make_unique<KeptOutput>(output);
         });
         model.setSourceURL(song);
         model.setDuration(duration);
@@ -125,70 +142,74 @@ double tolerance(const char* engine) { return std::string_view(engine) == "finer
 
 } // namespace
 
-TEST(HeardClock, AnchorsWhereTheFirstRenderedFrameIsHeard) {
+namespace {
+
+// Song seconds carried by output frames at `outputRate`, played at `rate` from the start, and at
+// `changedRate` from the output frame `changedAt` on.
+std::function<std::optional<HeardClock::Carried>(double)> carriedAt(double outputRate, double rate,
+                                                                      double changedAt = 1e12,
+                                                                      double changedRate = 1) {
+    return [=](double frame) -> std::optional<HeardClock::Carried> {
+        if (frame < changedAt)
+            return HeardClock::Carried{frame / outputRate * rate, rate};
+        return HeardClock::Carried{(changedAt * rate + (frame - changedAt) * changedRate) / outputRate, changedRate};
+    };
+}
+
+} // namespace
+
+TEST(HeardClock, MapsTheFrameHeardToTheSongTimeItCarries) {
     const HostClock::Ticks t = HostClock::ticks(100);
     HeardClock clock(0.5);
     HeardClock::Inputs inputs;
-    inputs.rendered = [t] { return HeardClock::Rendered{t, 96'000, 48'000}; };
+    // 4 s of output at half speed had been taken at t.
+    inputs.taken = [t] { return HeardClock::Taken{t, 192'000, 48'000}; };
     inputs.outputDelay = [] { return 0.05; };
-    inputs.latestRateChange = [] { return std::optional<HeardClock::RateChange>(); };
-    inputs.underruns = [] { return quint64(0); };
+    inputs.carried = carriedAt(48'000, 0.5);
 
-    // 96,000 frames at 48 kHz played at half speed took 4 s of rendering.
-    const HostClock::Ticks anchor = t - HostClock::ticks(4) + HostClock::ticks(0.05);
-    EXPECT_DOUBLE_EQ(clock.elapsed(inputs, 0.5, anchor + HostClock::ticks(3)), 1.5);
-    EXPECT_EQ(clock.startHost, anchor);
-    EXPECT_EQ(clock.elapsed(inputs, 0.5, anchor - HostClock::ticks(1)), 0) << "nothing runs ahead of the sound";
+    const HostClock::Ticks heardFirst = t - HostClock::ticks(4) + HostClock::ticks(0.05);
+    EXPECT_DOUBLE_EQ(clock.elapsed(inputs, 0.5, heardFirst + HostClock::ticks(3)), 1.5);
+    EXPECT_EQ(clock.startHost, heardFirst);
+    EXPECT_EQ(clock.elapsed(inputs, 0.5, heardFirst - HostClock::ticks(1)), 0) << "nothing runs ahead of the sound";
 }
 
-TEST(HeardClock, ReportsNothingBeforeThePlayerHasRendered) {
+TEST(HeardClock, ReportsNothingBeforeTheDeviceHasTakenAudio) {
     HeardClock clock(1);
     HeardClock::Inputs inputs;
-    inputs.rendered = [] { return std::optional<HeardClock::Rendered>(); };
+    inputs.taken = [] { return std::optional<HeardClock::Taken>(); };
     inputs.outputDelay = [] { return 0.0; };
-    inputs.latestRateChange = [] { return std::optional<HeardClock::RateChange>(); };
-    inputs.underruns = [] { return quint64(0); };
+    inputs.carried = carriedAt(44'100, 1);
     EXPECT_EQ(clock.elapsed(inputs, 1.3, HostClock::now()), 0);
     EXPECT_FALSE(clock.startHost);
     EXPECT_EQ(clock.rate, 1.3);
 }
 
-TEST(HeardClock, SwitchesRateWhenTheNewRateIsHeard) {
+TEST(HeardClock, FollowsARateChangeFromTheFrameWhereItWasRendered) {
     const HostClock::Ticks t = HostClock::ticks(1000);
     HeardClock clock(1);
-    std::optional<HeardClock::RateChange> change;
     HeardClock::Inputs inputs;
-    inputs.rendered = [t] { return HeardClock::Rendered{t, 44'100, 44'100}; };
-    inputs.outputDelay = [] { return 0.0; };
-    inputs.latestRateChange = [&change] { return change; };
-    inputs.underruns = [] { return quint64(0); };
-    const HostClock::Ticks anchor = t - HostClock::ticks(1);
-    ASSERT_DOUBLE_EQ(clock.elapsed(inputs, 1, anchor + HostClock::ticks(10)), 10);
-
-    // Asked for at 10 s, heard from 10.2 s (at song time 10.2) on.
-    change = HeardClock::RateChange{441'000, 2, anchor + HostClock::ticks(10.2), 10.2};
-    EXPECT_DOUBLE_EQ(clock.elapsed(inputs, 2, anchor + HostClock::ticks(10.1)), 10.1) << "still the old rate";
-    EXPECT_NEAR(clock.elapsed(inputs, 2, anchor + HostClock::ticks(11.2)), 12.2, 1e-9);
-    EXPECT_NEAR(clock.elapsed(inputs, 2, anchor + HostClock::ticks(12.2)), 14.2, 1e-9);
+    // Rate 1 up to output frame 441,000 (song time 10 s), rate 2 from there; the device took the
+    // frame of 10.1 s of output at t, heard 0.1 s later.
+    inputs.taken = [t] { return HeardClock::Taken{t, 445'410, 44'100}; };
+    inputs.outputDelay = [] { return 0.1; };
+    inputs.carried = carriedAt(44'100, 1, 441'000, 2);
+    EXPECT_NEAR(clock.elapsed(inputs, 2, t - HostClock::ticks(0.1)), 9.9, 1e-9) << "still the old rate";
+    EXPECT_EQ(clock.rate, 1);
+    EXPECT_NEAR(clock.elapsed(inputs, 2, t + HostClock::ticks(1.0)), 12.0, 1e-9);
     EXPECT_EQ(clock.rate, 2);
 }
 
-TEST(HeardClock, ReanchorsWhenTheOutputRanDry) {
-    HostClock::Ticks renderedAt = HostClock::ticks(100);
-    double renderedFrames = 44'100;
-    quint64 underruns = 0;
+TEST(HeardClock, FollowsTheOutputAfterItRanDry) {
+    HeardClock::Taken taken{HostClock::ticks(100), 44'100, 44'100};
     HeardClock clock(1);
     HeardClock::Inputs inputs;
-    inputs.rendered = [&] { return HeardClock::Rendered{renderedAt, renderedFrames, 44'100}; };
+    inputs.taken = [&] { return taken; };
     inputs.outputDelay = [] { return 0.02; };
-    inputs.latestRateChange = [] { return std::optional<HeardClock::RateChange>(); };
-    inputs.underruns = [&] { return underruns; };
+    inputs.carried = carriedAt(44'100, 1);
     ASSERT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(101.02)), 2.0, 1e-9);
 
     // The output waited 80 ms for data: two seconds of song are taken at 102.08, not 102.0.
-    underruns = 1;
-    renderedAt = HostClock::ticks(102.08);
-    renderedFrames = 88'200;
+    taken = {HostClock::ticks(102.08), 88'200, 44'100};
     EXPECT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(102.10)), 2.0, 1e-9);
     EXPECT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(103.10)), 3.0, 1e-9);
 }
@@ -325,6 +346,27 @@ TEST(Transport, LoopSeamsHaveNoGap) {
         }
         EXPECT_GT(quietest, toneRms / 2) << "a dropout at rate " << rate;
     }
+}
+
+// Dragging the tempo slider from 120 to 60 BPM changes the rate every 20 ms, far sooner than a
+// change is heard; through the drag and after it, every click is heard when the clock says.
+TEST(Transport, HeardClockFollowsATempoDrag) {
+    Rig rig(clickTrack(), 12);
+    rig.model.play();
+    ASSERT_TRUE(rig.model.playing());
+    const auto samples = ClickTiming::sampleHeardClock(rig.model, 4.2, [&](double elapsed) {
+        const double bpm = 120 - 0.5 * std::clamp(std::floor((elapsed - 0.5) / 0.02), 0.0, 120.0);
+        if (bpm != rig.model.targetBPM()) {
+            rig.model.setTargetBPM(bpm);
+            rig.model.updateRate();
+        }
+    });
+    rig.model.stop();
+    ASSERT_FALSE(samples.empty());
+    const auto errors =
+        ClickTiming::clockErrorsAtCountedClicks(rig.output->recording(), samples, clickPeriod, samples.front().host);
+    ASSERT_GE(errors.size(), 9u);
+    EXPECT_LE(*std::max_element(errors.begin(), errors.end()), 0.002);
 }
 
 TEST(Transport, StartFrameFollowsTheLoopAndThePlayhead) {

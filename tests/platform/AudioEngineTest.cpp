@@ -130,57 +130,21 @@ void playToTheEnd(AudioEngine& engine, const std::shared_ptr<AudioFile>& song) {
     engine.stop();
 }
 
-// The practice model's heard clock, from the engine's render clock alone: the anchor is the host
-// time at which song frame 0 is heard; a rate change re-anchors where the new rate is heard.
-class HeardClock {
-public:
-    HeardClock(AudioEngine& engine, double rate) : m_engine(engine), m_rate(rate) {}
-
-    bool tryAnchor() {
-        const auto render = m_engine.player().lastRenderTime();
-        if (!render)
-            return false;
-        const auto player = m_engine.player().playerTime(*render);
-        if (!player || player->sampleTime <= 0)
-            return false;
-        m_anchor =
-            HostClock::seconds(render->hostTime) - player->sampleTime / player->sampleRate / m_rate + delay();
-        return true;
-    }
-
-    bool tryFollowRateChange() {
-        const auto change = m_engine.player().lastRateChange();
-        const auto render = m_engine.player().lastRenderTime();
-        if (!change || !render)
-            return false;
-        const AudioTimeStamp at{0, true, change->outputFrame, render->sampleRate};
-        m_changeSong = m_engine.player().playerTime(at)->sampleTime / songRate;
-        m_changeHeard = HostClock::seconds(render->hostTime) +
-                        (change->outputFrame - render->sampleTime) / render->sampleRate + delay();
-        m_newRate = change->rate;
-        m_changed = true;
-        return true;
-    }
-
-    double songSeconds(double heardHostSeconds) const {
-        if (m_changed && heardHostSeconds >= m_changeHeard)
-            return m_changeSong + (heardHostSeconds - m_changeHeard) * m_newRate;
-        return (heardHostSeconds - m_anchor) * m_rate;
-    }
-
-private:
-    double delay() const {
-        return m_engine.output()->latencySeconds() + std::max(m_engine.timePitch().latency(), 0.0);
-    }
-
-    AudioEngine& m_engine;
-    double m_rate;
-    double m_anchor = 0;
-    bool m_changed = false;
-    double m_newRate = 0;
-    double m_changeSong = 0;
-    double m_changeHeard = 0;
-};
+// The practice model's heard clock, from the engine's render clock alone: the output frame heard
+// at a host time follows from the frames the device took last and the output delay; the player
+// tells which song frame that output frame carries, through any change of rate.
+std::optional<double> heardSongSeconds(AudioEngine& engine, double heardHostSeconds) {
+    const auto render = engine.player().lastRenderTime();
+    if (!render)
+        return std::nullopt;
+    const double delay = engine.output()->latencySeconds() + std::max(engine.timePitch().latency(), 0.0);
+    const double frame =
+        render->sampleTime + (heardHostSeconds - HostClock::seconds(render->hostTime) - delay) * render->sampleRate;
+    const auto song = engine.player().playerTime({0, false, frame, 0});
+    if (!song)
+        return std::nullopt;
+    return song->sampleTime / song->sampleRate;
+}
 
 struct ClockCase {
     double rate;
@@ -211,13 +175,12 @@ std::optional<double> worstClockError(const QString& file, qint64 spacing, const
     EXPECT_TRUE(engine.start().ok());
     engine.player().play();
 
-    HeardClock clock(engine, c.rate);
-    EXPECT_TRUE(waitUntil([&] { return clock.tryAnchor(); }));
     if (c.changeTo) {
-        EXPECT_TRUE(waitUntil(
-            [&] { return engine.player().lastRenderTime()->sampleTime > 2.2 * songRate / c.rate; }));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto render = engine.player().lastRenderTime();
+            return render && render->sampleTime > 2.2 * songRate / c.rate;
+        }));
         engine.timePitch().setRate(float(*c.changeTo));
-        EXPECT_TRUE(waitUntil([&] { return clock.tryFollowRateChange(); }));
     }
     EXPECT_TRUE(waitUntil([&] { return done.load(); }, 60));
     engine.stop();
@@ -232,7 +195,9 @@ std::optional<double> worstClockError(const QString& file, qint64 spacing, const
     EXPECT_EQ(qint64(found.size()), length / spacing - 1);
     double worst = 0;
     for (qint64 frame : found) {
-        const double song = clock.songSeconds(HostClock::seconds(recording.heardAt(frame)));
+        const auto heard = heardSongSeconds(engine, HostClock::seconds(recording.heardAt(frame)));
+        EXPECT_TRUE(heard);
+        const double song = heard.value_or(0);
         const double click = std::round(song * songRate / double(spacing)) * double(spacing) / songRate;
         worst = std::max(worst, std::fabs(song - click));
     }
@@ -643,19 +608,45 @@ TEST(NullAudioOutput, WritesWhatItPlaysIntoTheNamedWavFile) {
 TEST(RenderTimeline, BendsWhereANewRateIsHeardAndInvertsExactly) {
     RenderTimeline timeline;
     timeline.reset(1, 1);
-    EXPECT_FALSE(timeline.lastChange());
-    timeline.change(1000, 1.5, 1.5, 0);
-    timeline.change(2500, 0.5, 0.5 * 44100 / 48000, 0);
+    timeline.change(1000, 1.5, 1.5);
+    timeline.change(2500, 0.5, 0.5 * 44100 / 48000);
     EXPECT_DOUBLE_EQ(timeline.songFrameAt(500), 500);
     EXPECT_DOUBLE_EQ(timeline.songFrameAt(1100), 1150);
     EXPECT_DOUBLE_EQ(timeline.outputFrameAt(2500), 2000);
     EXPECT_DOUBLE_EQ(timeline.songFrameAt(2000 + 48000), 2500 + 22050);
     EXPECT_DOUBLE_EQ(timeline.outputFrameAt(timeline.songFrameAt(1234.5)), 1234.5);
-    ASSERT_TRUE(timeline.lastChange());
-    EXPECT_DOUBLE_EQ(timeline.lastChange()->rate, 0.5);
-    EXPECT_DOUBLE_EQ(timeline.lastChange()->outputFrame, 2000);
-    timeline.change(2400, 2, 2, 0);
-    EXPECT_DOUBLE_EQ(timeline.lastChange()->outputFrame, 2000) << "a change never reaches back";
+    EXPECT_DOUBLE_EQ(timeline.lineAt(999).rate, 1);
+    EXPECT_DOUBLE_EQ(timeline.lineAt(1100).rate, 1.5);
+    EXPECT_DOUBLE_EQ(timeline.lineAt(5000).rate, 0.5);
+    timeline.change(2400, 2, 2);
+    EXPECT_DOUBLE_EQ(timeline.outputFrameAt(2500), 2000) << "a change never reaches back";
+    EXPECT_DOUBLE_EQ(timeline.lineAt(2000).rate, 2);
+}
+
+// A dragged slider: a new rate every 256 output frames, more changes than the map holds. Every
+// frame since the oldest change kept maps exactly, however many changes follow it.
+TEST(RenderTimeline, KeepsEveryRecentChangeOfADrag) {
+    struct Change {
+        double output;
+        double song;
+        double slope;
+    };
+    RenderTimeline timeline;
+    timeline.reset(1, 1);
+    std::vector<Change> changes{{0, 0, 1}};
+    for (int k = 1; k <= RenderTimeline::capacity + 40; ++k) {
+        const Change& last = changes.back();
+        const Change next{last.output + 256, last.song + 256 * last.slope, 1 - 0.002 * k};
+        timeline.change(next.song, next.slope, next.slope);
+        changes.push_back(next);
+    }
+    for (std::size_t k = changes.size() - RenderTimeline::capacity; k < changes.size(); ++k) {
+        const double output = changes[k].output + 100;
+        const double song = changes[k].song + 100 * changes[k].slope;
+        ASSERT_NEAR(timeline.songFrameAt(output), song, 1e-6) << "change " << k;
+        ASSERT_NEAR(timeline.outputFrameAt(song), output, 1e-6) << "change " << k;
+        ASSERT_DOUBLE_EQ(timeline.lineAt(output).rate, changes[k].slope) << "change " << k;
+    }
 }
 
 } // namespace

@@ -83,4 +83,29 @@ std::vector<double> clockErrorsAtClicks(const NullAudioOutput::Recording& record
     return errors;
 }
 
+std::vector<double> clockErrorsAtCountedClicks(const NullAudioOutput::Recording& recording,
+                                               const std::vector<ClockSample>& samples, double firstClick,
+                                               HostClock::Ticks from) {
+    std::vector<double> errors;
+    const std::vector<qint64> onsets = clickOnsets(recording);
+    for (std::size_t k = 0; k < onsets.size(); ++k) {
+        const HostClock::Ticks heardAt = recording.heardAt(onsets[k]);
+        if (heardAt < from)
+            continue;
+        const auto after = std::lower_bound(samples.begin(), samples.end(), heardAt,
+                                            [](const ClockSample& s, HostClock::Ticks t) { return s.host < t; });
+        if (after == samples.begin() || after == samples.end())
+            continue;
+        const auto before = after - 1;
+        // The clock is read every fraction of a millisecond; a click between readings far apart
+        // (the test thread was descheduled) is not judged.
+        if (after->host - before->host > 5'000'000)
+            continue;
+        const double t = double(heardAt - before->host) / double(after->host - before->host);
+        const double reading = before->heard + (after->heard - before->heard) * t;
+        errors.push_back(std::abs(reading - (firstClick + double(k) * clickPeriod)));
+    }
+    return errors;
+}
+
 } // namespace ClickTiming
