@@ -174,6 +174,19 @@ void AudioEngine::waitForWork() {
     }
 }
 
+double AudioEngine::heardSincePlay() const {
+    if (m_manualFormat)
+        return consumedSincePlay();
+    const std::optional<AudioTimeStamp> device = m_player.deviceStampSincePlay();
+    if (!device)
+        return -1;
+    // The device took output frame device->sampleTime at its host time; frames are heard one
+    // output latency after they are taken, at the output rate, and none before it took them.
+    const double sinceHeard = HostClock::seconds(HostClock::now()) - HostClock::seconds(device->hostTime) -
+                              m_output->latencySeconds();
+    return std::min(device->sampleTime + sinceHeard * device->sampleRate, consumedSincePlay());
+}
+
 double AudioEngine::consumedSincePlay() const {
     const qint64 consumed = m_manualFormat ? m_framesWritten.load(std::memory_order_relaxed)
                                            : m_framesTaken.load(std::memory_order_acquire);
@@ -219,7 +232,7 @@ void AudioEngine::runRenderer() {
         if (m_player.needsBegin())
             beginPlayback();
         if (m_player.hasBegun())
-            m_player.completePlayback(consumedSincePlay());
+            m_player.completePlayback(heardSincePlay());
         if (!m_player.isPlaying() || !m_player.hasBegun()) {
             m_producing.store(false, std::memory_order_release);
             waitForWork();

@@ -74,6 +74,8 @@ private:
     qint64 framesSincePlay(qint64 frames) const { return frames - m_player.epochStart(); }
     AudioTimeStamp stampOf(qint64 outputFrameSincePlay) const;
     double consumedSincePlay() const;
+    // Output frames, counted from play(), whose sound has reached the ear by now.
+    double heardSincePlay() const;
 
     PlayerNode m_player;
     TimePitchUnit m_timePitch;

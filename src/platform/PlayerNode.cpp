@@ -202,10 +202,10 @@ void PlayerNode::endSegment() {
         m_pendingPlayback.push_back({m_songFramesRead, std::move(segment.handler)});
 }
 
-void PlayerNode::completePlayback(double consumedOutputFrames) {
+void PlayerNode::completePlayback(double heardOutputFrames) {
     auto due = m_pendingPlayback.begin();
     while (due != m_pendingPlayback.end() &&
-           m_timeline.outputFrameAt(due->songEndFrame) <= consumedOutputFrames + 1e-6) {
+           m_timeline.outputFrameAt(due->songEndFrame) <= heardOutputFrames + 1e-6) {
         m_completions->post(std::move(due->handler));
         ++due;
     }

@@ -33,7 +33,7 @@ public:
 
     // Queues `frameCount` frames of `file` from `startFrame` right after whatever is queued.
     // The handler runs once on an engine thread: with DataConsumed when the segment's last frame
-    // has been read, with DataPlayedBack when the device has taken the output that carries it.
+    // has been read, with DataPlayedBack when the output that carries it has been heard.
     void scheduleSegment(std::shared_ptr<AudioFile> file, qint64 startFrame, quint32 frameCount,
                          CompletionType type, std::function<void()> handler);
     void scheduleFile(std::shared_ptr<AudioFile> file);
@@ -97,8 +97,9 @@ private:
     // The song frame at which the queue ran dry.
     double dryAt() const { return m_dryAt; }
     void rateApplied(double songFrame, double rate, double slope);
-    // Render thread: runs the played-back handlers whose last frame the device has taken.
-    void completePlayback(double consumedOutputFrames);
+    // Render thread: runs the played-back handlers whose last frame has been heard, given the
+    // output frames (counted from play()) heard so far.
+    void completePlayback(double heardOutputFrames);
     RenderTimeline& timeline() { return m_timeline; }
     qint64 epochStart() const { return m_epochStart.load(std::memory_order_acquire); }
     // Device callback: the device takes output frames [framesBefore, …) at `hostTime`.
