@@ -16,10 +16,22 @@ constexpr qint64 fileBlockFrames = 4096;
 
 void PlayerNode::scheduleSegment(std::shared_ptr<AudioFile> file, qint64 startFrame, quint32 frameCount,
                                  CompletionType type, std::function<void()> handler) {
+    enqueue({std::move(file), std::max<qint64>(startFrame, 0), std::max<qint64>(frameCount, 1), 0, frameCount, type,
+             std::move(handler)});
+}
+
+void PlayerNode::scheduleLoopSegment(std::shared_ptr<AudioFile> file, qint64 loopStart, quint32 loopFrames,
+                                     quint32 skipping, qint64 frameCount, CompletionType type,
+                                     std::function<void()> handler) {
+    const qint64 lap = std::max<qint64>(loopFrames, 1);
+    enqueue({std::move(file), std::max<qint64>(loopStart, 0), lap, std::min<qint64>(skipping, lap - 1),
+             std::max<qint64>(frameCount, 0), type, std::move(handler)});
+}
+
+void PlayerNode::enqueue(Segment segment) {
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back(
-            {std::move(file), std::max<qint64>(startFrame, 0), frameCount, type, std::move(handler)});
+        m_queue.push_back(std::move(segment));
     }
     if (m_wakeRenderer)
         m_wakeRenderer();
@@ -89,6 +101,8 @@ void PlayerNode::attach(CompletionQueue* completions, AudioFormat format, double
     m_format = format;
     m_outputRate = outputRate;
     m_fileBlock = AudioBuffer(format, fileBlockFrames);
+    m_heldLoopFrames = AudioBuffer(format, fileBlockFrames);
+    m_heldLoop = {};
 }
 
 bool PlayerNode::needsBegin() const {
@@ -137,37 +151,70 @@ void PlayerNode::readInput(float* const* channels, qint64 frames) {
             m_songFramesRead += double(frames - done);
             return;
         }
-        Reading& reading = *m_reading;
-        const qint64 want =
-            std::min<qint64>({frames - done, qint64(reading.segment.frameCount - reading.framesRead),
-                              m_fileBlock.frameCapacity()});
-        if (want == 0) {
-            endSegment();
-            continue;
-        }
-        if (auto read = reading.segment.file->read(m_fileBlock, want); !read) {
-            noteReadError(read.error());
-            endSegment();
-            continue;
-        }
-        const qint64 got = m_fileBlock.frameLength();
+        const qint64 got = readSegment(channels, done, frames - done);
         if (got == 0) {
-            noteReadError(Error::lorvane(30, QStringLiteral("The sound file ended early: %1")
-                                                 .arg(QFileInfo(reading.segment.file->path()).fileName())));
             endSegment();
             continue;
         }
-        const int fileChannels = m_fileBlock.channelCount();
-        for (int c = 0; c < m_format.channelCount; ++c)
-            std::memcpy(channels[c] + done, m_fileBlock.channel(c % fileChannels),
-                        static_cast<std::size_t>(got) * sizeof(float));
         done += got;
         m_songFramesRead += double(got);
-        reading.framesRead += static_cast<quint32>(got);
-        if (reading.framesRead == reading.segment.frameCount)
+        m_reading->framesRead += got;
+        if (m_reading->framesRead == m_reading->segment.frameCount)
             endSegment();
     }
     m_ranDry = false;
+}
+
+qint64 PlayerNode::readSegment(float* const* channels, qint64 offset, qint64 frames) {
+    const Segment& segment = m_reading->segment;
+    const qint64 left = segment.frameCount - m_reading->framesRead;
+    if (left <= 0 || segment.loopFrames <= 0)
+        return 0;
+    const qint64 lapPosition = (segment.skipping + m_reading->framesRead) % segment.loopFrames;
+    const qint64 want = std::min({frames, left, segment.loopFrames - lapPosition});
+    if (holdLoop(segment)) {
+        for (int c = 0; c < m_format.channelCount; ++c)
+            std::memcpy(channels[c] + offset, m_heldLoopFrames.channel(c) + lapPosition,
+                        static_cast<std::size_t>(want) * sizeof(float));
+        return want;
+    }
+    AudioFile& file = *segment.file;
+    if (file.framePosition() != segment.loopStart + lapPosition) {
+        if (auto seek = file.seek(segment.loopStart + lapPosition); !seek) {
+            noteReadError(seek.error());
+            return 0;
+        }
+    }
+    if (auto read = file.read(m_fileBlock, std::min(want, m_fileBlock.frameCapacity())); !read) {
+        noteReadError(read.error());
+        return 0;
+    }
+    const qint64 got = m_fileBlock.frameLength();
+    if (got == 0) {
+        noteReadError(Error::lorvane(30, QStringLiteral("The sound file ended early: %1")
+                                             .arg(QFileInfo(file.path()).fileName())));
+        return 0;
+    }
+    for (int c = 0; c < m_format.channelCount; ++c)
+        std::memcpy(channels[c] + offset, m_fileBlock.channel(c), static_cast<std::size_t>(got) * sizeof(float));
+    return got;
+}
+
+bool PlayerNode::holdLoop(const Segment& segment) {
+    const HeldLoop wanted{segment.file.get(), segment.loopStart, segment.loopFrames};
+    if (m_heldLoop.file == wanted.file && m_heldLoop.loopStart == wanted.loopStart &&
+        m_heldLoop.loopFrames == wanted.loopFrames)
+        return true;
+    // Worth it only for a short passage that comes round again.
+    if (segment.loopFrames > m_heldLoopFrames.frameCapacity() ||
+        segment.skipping + segment.frameCount <= segment.loopFrames)
+        return false;
+    m_heldLoop = {};
+    if (!segment.file->seek(segment.loopStart) || !segment.file->read(m_heldLoopFrames, segment.loopFrames) ||
+        m_heldLoopFrames.frameLength() != segment.loopFrames)
+        return false; // read from the file instead, which reports what went wrong
+    m_heldLoop = wanted;
+    return true;
 }
 
 bool PlayerNode::startNextSegment() {
@@ -182,9 +229,6 @@ bool PlayerNode::startNextSegment() {
     if (!file || file->processingFormat().channelCount != m_format.channelCount) {
         noteReadError(
             Error::lorvane(31, QStringLiteral("A scheduled sound file does not match the playback format.")));
-        m_reading->segment.frameCount = 0;
-    } else if (auto seek = file->seek(m_reading->segment.startFrame); !seek) {
-        noteReadError(seek.error());
         m_reading->segment.frameCount = 0;
     }
     m_ranDry = false;

@@ -36,6 +36,12 @@ public:
     // has been read, with DataPlayedBack when the output that carries it has been heard.
     void scheduleSegment(std::shared_ptr<AudioFile> file, qint64 startFrame, quint32 frameCount,
                          CompletionType type, std::function<void()> handler);
+    // Queues `frameCount` frames of the passage of `loopFrames` frames from `loopStart`, played
+    // round and round from `skipping` frames into it: one segment however many laps it holds, so
+    // that even a loop of a few frames needs neither a handler nor a file seek per lap.
+    void scheduleLoopSegment(std::shared_ptr<AudioFile> file, qint64 loopStart, quint32 loopFrames,
+                             quint32 skipping, qint64 frameCount, CompletionType type,
+                             std::function<void()> handler);
     void scheduleFile(std::shared_ptr<AudioFile> file);
 
     void play();
@@ -58,16 +64,26 @@ public:
 private:
     friend class AudioEngine;
 
+    // `frameCount` frames of the passage [loopStart, loopStart + loopFrames) of the file, from
+    // `skipping` frames into it, round and round; a plain segment is one lap.
     struct Segment {
         std::shared_ptr<AudioFile> file;
-        qint64 startFrame = 0;
-        quint32 frameCount = 0;
+        qint64 loopStart = 0;
+        qint64 loopFrames = 0;
+        qint64 skipping = 0;
+        qint64 frameCount = 0;
         CompletionType type = CompletionType::DataConsumed;
         std::function<void()> handler;
     };
     struct Reading {
         Segment segment;
-        quint32 framesRead = 0;
+        qint64 framesRead = 0;
+    };
+    // A short passage held in memory while it plays round and round.
+    struct HeldLoop {
+        const AudioFile* file = nullptr;
+        qint64 loopStart = 0;
+        qint64 loopFrames = 0;
     };
     struct PendingPlayback {
         double songEndFrame = 0;
@@ -110,7 +126,13 @@ private:
     // the previous playback's tail plays).
     std::optional<AudioTimeStamp> deviceStampSincePlay() const;
 
+    void enqueue(Segment segment);
     bool startNextSegment();
+    // Reads up to `frames` frames of the segment being read into the channels from `offset` on,
+    // at most up to the end of the current lap; gives how many came, 0 when the file failed.
+    qint64 readSegment(float* const* channels, qint64 offset, qint64 frames);
+    // Whether the segment's passage is held in memory, loading it when it is short and comes round again.
+    bool holdLoop(const Segment& segment);
     void endSegment();
     void noteReadError(const Error& error);
 
@@ -133,6 +155,8 @@ private:
     std::optional<Reading> m_reading;
     std::vector<PendingPlayback> m_pendingPlayback;
     AudioBuffer m_fileBlock;
+    AudioBuffer m_heldLoopFrames;
+    HeldLoop m_heldLoop;
     double m_songFramesRead = 0;
     bool m_ranDry = false;
     double m_dryAt = 0;

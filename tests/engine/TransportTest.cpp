@@ -114,6 +114,25 @@ ClockError clockErrorAtClicks(const NullAudioOutput::Recording& recording,
     return {errors.empty() ? 0 : *std::max_element(errors.begin(), errors.end()), errors.size()};
 }
 
+// The quietest 5 ms of the recording's first channel, from 50 ms after the sound starts to the end.
+double quietestRms(const NullAudioOutput::Recording& recording) {
+    const int channels = recording.format.channelCount;
+    const double rate = recording.format.sampleRate;
+    const auto window = static_cast<qint64>(0.005 * rate);
+    qint64 first = 0;
+    while (first < recording.frameCount() && std::abs(recording.samples[first * channels]) < 0.05f)
+        ++first;
+    first += static_cast<qint64>(0.05 * rate);
+    double quietest = 1;
+    for (qint64 start = first; start + window <= recording.frameCount(); start += window / 2) {
+        double sum = 0;
+        for (qint64 i = start; i < start + window; ++i)
+            sum += recording.samples[i * channels] * recording.samples[i * channels];
+        quietest = std::min(quietest, std::sqrt(sum / window));
+    }
+    return quietest;
+}
+
 // Plays with the stretcher engine named as the setting "audio/stretcher" takes it ("finer" or
 // "faster") while it lives, then leaves the setting as it found it.
 class StretcherSetting {
@@ -325,26 +344,35 @@ TEST(Transport, LoopSeamsHaveNoGap) {
         rig.model.play();
         ASSERT_TRUE(rig.model.playing());
         spin(static_cast<int>((0.1 + 5 * 0.4 / rate + 0.3) * 1000)); // five seams and a little
-        const auto recording = rig.output->recording();
         rig.model.stop();
+        const auto recording = rig.output->recording();
+        ASSERT_GT(recording.frameCount(), static_cast<qint64>((0.1 + 5 * 0.4 / rate) * sampleRate)) << "rate " << rate;
+        EXPECT_GT(quietestRms(recording), 0.5 / std::sqrt(2.0) / 2) << "a dropout at rate " << rate;
+    }
+}
 
-        const int channels = recording.format.channelCount;
-        const qint64 window = static_cast<qint64>(0.005 * sampleRate);
-        const double toneRms = 0.5 / std::sqrt(2.0);
-        // From a little after the start of sound to the end of what was recorded.
-        qint64 first = 0;
-        while (first < recording.frameCount() && std::abs(recording.samples[first * channels]) < 0.05f)
-            ++first;
-        first += static_cast<qint64>(0.05 * sampleRate);
-        ASSERT_GT(recording.frameCount() - first, static_cast<qint64>(5 * 0.4 / rate * sampleRate)) << "rate " << rate;
-        double quietest = 1;
-        for (qint64 start = first; start + window <= recording.frameCount(); start += window / 2) {
-            double sum = 0;
-            for (qint64 i = start; i < start + window; ++i)
-                sum += recording.samples[i * channels] * recording.samples[i * channels];
-            quietest = std::min(quietest, std::sqrt(sum / window));
+// Loops far shorter than what the stretcher takes in at once play as one unbroken sound.
+TEST(Transport, TinyLoopsHaveNoHoleAtAnyRate) {
+    // 1 kHz at 48 kHz is 48 frames a cycle: a loop of whole milliseconds from a whole millisecond
+    // on joins seamlessly, so what is heard is one steady tone unless the player ran dry.
+    constexpr double rate48k = 48000;
+    const QString tone = scratch("tone 1 kHz.wav");
+    Fixtures::writeWav(tone, {rate48k, 2}, static_cast<qint64>(2 * rate48k), Fixtures::sine(1000, rate48k));
+    for (const double milliseconds : {10.0, 23.0, 50.0}) {
+        for (const double rate : {0.25, 1.0, 4.0}) {
+            Rig rig(tone, 2);
+            rig.model.setTargetBPM(120 * rate);
+            // A hair past the end frame, so that the seconds truncate to it.
+            rig.model.setPassage(0.5, 0.5 + milliseconds / 1000 + 1e-7);
+            rig.model.play();
+            ASSERT_TRUE(rig.model.playing());
+            spin(600);
+            rig.model.stop();
+            const auto recording = rig.output->recording();
+            ASSERT_GT(recording.frameCount(), static_cast<qint64>(0.4 * rate48k));
+            EXPECT_GT(quietestRms(recording), 0.5 / std::sqrt(2.0) / 2)
+                << "a hole in a loop of " << milliseconds << " ms at rate " << rate;
         }
-        EXPECT_GT(quietest, toneRms / 2) << "a dropout at rate " << rate;
     }
 }
 
