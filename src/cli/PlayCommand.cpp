@@ -111,6 +111,8 @@ int runPlayCommand(const QStringList& arguments) {
     running.start();
     qint64 lastReport = -1;
     const bool trace = options->has("trace");
+    if (trace)
+        say(SyncProbe::realtimePriorityLine(model.playbackHasRealtimePriority().value_or(false)));
     QTimer tick;
     tick.setInterval(50);
     QObject::connect(&tick, &QTimer::timeout, [&] {

@@ -23,7 +23,8 @@ Commands:
       --loop A,B            loop the passage from A to B seconds
       --start SECONDS       start there (without --loop)
       --seconds S           stop after S seconds (default: at the end of the song)
-      --trace               print "H <host seconds> <heard song seconds>" every 50 ms
+      --trace               print "R real-time priority granted" (or "not granted"),
+                            then "H <host seconds> <heard song seconds>" every 50 ms
   export FILE OUT [options]
                           save FILE at a practice tempo and key; OUT's extension
                           (.wav, .aif, .aiff, .mp3) chooses the format:

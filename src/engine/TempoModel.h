@@ -182,6 +182,9 @@ public:
     std::optional<HostClock::Ticks> heardStartHost() override;
     // The rate the sound plays at; absent without a playback graph.
     std::optional<double> playbackRate() const override;
+    // Whether the playback's render thread runs with real-time priority; absent without a
+    // playback graph.
+    std::optional<bool> playbackHasRealtimePriority() const;
     // Asks where to save and renders the song at the practice tempo and key (WAV, AIFF or MP3).
     void exportAudio();
 

@@ -94,6 +94,8 @@ void TempoModel::play() {
         return;
     }
     m_heard = HeardClock(m_timePitch->rate());
+    if (SyncProbe::enabled())
+        SyncProbe::log(SyncProbe::realtimePriorityLine(m_engine->realtimePriority().value_or(false)));
     player.play();
     setPlaying(true);
 
@@ -233,4 +235,10 @@ std::optional<double> TempoModel::playbackRate() const {
     if (!m_timePitch)
         return std::nullopt;
     return m_timePitch->rate();
+}
+
+std::optional<bool> TempoModel::playbackHasRealtimePriority() const {
+    if (!m_engine)
+        return std::nullopt;
+    return m_engine->realtimePriority();
 }

@@ -50,6 +50,10 @@ void log(const QString& line) {
     lines().append(line);
 }
 
+QString realtimePriorityLine(bool granted) {
+    return granted ? QStringLiteral("R real-time priority granted") : QStringLiteral("R real-time priority not granted");
+}
+
 void audio(const AudioBuffer& buffer, const AudioTimeStamp& time) {
     // Touched by the tap thread only.
     static bool armed = true;

@@ -19,6 +19,10 @@ double now();
 // Adds a line; callers only call it when the probe is enabled.
 void log(const QString& line);
 
+// The trace line that tells whether playback runs with real-time priority, which decides how a
+// busy machine keeps up: "R real-time priority granted" or "R real-time priority not granted".
+QString realtimePriorityLine(bool granted);
+
 // The click detector, fed every buffer of the time-and-pitch unit's output on the audio thread:
 // a jump from near silence to above 0.3 on the first channel is one click.
 void audio(const AudioBuffer& buffer, const AudioTimeStamp& time);

@@ -5,6 +5,7 @@
 #include "platform/AudioRingBuffer.h"
 #include "platform/CompletionQueue.h"
 #include "platform/RealtimeThread.h"
+#include "platform/RenderLead.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,14 +16,19 @@ namespace {
 
 // Frames rendered per pass of the graph.
 constexpr qint64 renderBlockFrames = 256;
-// How far the render thread keeps the ring ahead of the device, and how much the ring holds.
-constexpr double aheadSeconds = 0.030;
-constexpr double ringSeconds = 0.25;
+// The ring holds the longest lead and a little more.
+constexpr double ringSeconds = RenderLead::longest + 0.1;
 // The longest the render thread sleeps without being woken.
 constexpr double idleWaitSeconds = 0.005;
 
 Error graphError(const QString& text) {
     return Error::lorvane(40, text);
+}
+
+// The lead the last playback ended with: a machine busy then is likely busy still.
+std::atomic<double>& learntLead() {
+    static std::atomic<double> seconds{RenderLead::shortest};
+    return seconds;
 }
 
 } // namespace
@@ -111,6 +117,7 @@ Result<void> AudioEngine::start() {
         format.channelCount, static_cast<qint64>(std::ceil(format.sampleRate * ringSeconds)));
     m_rendering.store(true);
     m_renderer = std::thread([this] { runRenderer(); });
+    m_realtimePriority = raiseToRealtimePriority(m_renderer);
     if (Result<void> started = m_output->start(format, *this); !started) {
         m_rendering.store(false);
         wakeRenderer();
@@ -223,11 +230,25 @@ void AudioEngine::renderBlock(qint64 frames) {
     m_mixer.tap().feed(m_mixerPointers.data(), frames, firstFrame, stamp);
 }
 
+qint64 AudioEngine::leadFrames(RenderLead& lead, quint64& underrunsSeen, double outputRate) {
+    const HostClock::Ticks now = HostClock::now();
+    if (const quint64 underruns = m_output->underrunCount(); underruns != underrunsSeen) {
+        underrunsSeen = underruns;
+        lead.underrun(now);
+    } else {
+        lead.calm(now);
+    }
+    learntLead().store(lead.seconds(), std::memory_order_relaxed);
+    m_renderLead.store(lead.seconds(), std::memory_order_relaxed);
+    return static_cast<qint64>(outputRate * lead.seconds());
+}
+
 void AudioEngine::runRenderer() {
-    raiseToRealtimePriority();
     const AudioFormat format = m_mixer.outputFormat();
-    const auto ahead = static_cast<qint64>(format.sampleRate * aheadSeconds);
+    RenderLead lead(learntLead().load(std::memory_order_relaxed), HostClock::now());
+    quint64 underrunsSeen = m_output->underrunCount();
     while (m_rendering.load(std::memory_order_acquire)) {
+        const qint64 ahead = leadFrames(lead, underrunsSeen, format.sampleRate);
         m_player.syncWithQueue();
         if (m_player.needsBegin())
             beginPlayback();

@@ -18,6 +18,7 @@
 
 class AudioRingBuffer;
 class CompletionQueue;
+class RenderLead;
 
 enum class ManualRenderStatus { success, insufficientDataFromInputNode, cannotDoInCurrentContext, error };
 
@@ -48,6 +49,10 @@ public:
     void stop();
     bool isRunning() const { return m_running.load(std::memory_order_acquire); }
     quint64 underrunCount() const { return m_output ? m_output->underrunCount() : 0; }
+    // Whether the render thread runs with real-time priority; absent until start() has played.
+    std::optional<bool> realtimePriority() const { return m_realtimePriority; }
+    // Seconds the render thread keeps rendered ahead of the device.
+    double renderLead() const { return m_renderLead.load(std::memory_order_relaxed); }
 
     // Renders offline instead of to the output, into `renderFormat` (whose rate may differ from
     // the file's: the stretcher converts it), at most `maximumFrames` per call. Call after
@@ -76,6 +81,8 @@ private:
     double consumedSincePlay() const;
     // Output frames, counted from play(), whose sound has reached the ear by now.
     double heardSincePlay() const;
+    // Render thread: the lead grown after the output ran dry, or shrunk after a calm.
+    qint64 leadFrames(RenderLead& lead, quint64& underrunsSeen, double outputRate);
 
     PlayerNode m_player;
     TimePitchUnit m_timePitch;
@@ -87,6 +94,8 @@ private:
     std::optional<AudioFormat> m_manualFormat;
     quint32 m_manualMaximumFrames = 0;
     std::atomic<bool> m_running{false};
+    std::optional<bool> m_realtimePriority;
+    std::atomic<double> m_renderLead{0};
 
     std::unique_ptr<AudioRingBuffer> m_ring;
     std::thread m_renderer;

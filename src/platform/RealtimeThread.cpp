@@ -3,8 +3,16 @@
 #include <pthread.h>
 #include <sched.h>
 
-void raiseToRealtimePriority() {
+namespace {
+
+bool raise(pthread_t thread) {
     sched_param parameters{};
     parameters.sched_priority = 10;
-    pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);
+    return pthread_setschedparam(thread, SCHED_RR, &parameters) == 0;
 }
+
+} // namespace
+
+bool raiseToRealtimePriority() { return raise(pthread_self()); }
+
+bool raiseToRealtimePriority(std::thread& thread) { return raise(thread.native_handle()); }

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <cmath>
@@ -122,6 +123,9 @@ TEST(Cli, PlayPractisesThroughTheOutput) {
         ++traced;
     }
     EXPECT_GE(traced, 15) << "a line every 50 ms";
+    EXPECT_TRUE(run.out.contains(QRegularExpression("^R real-time priority (not )?granted$",
+                                                    QRegularExpression::MultilineOption)))
+        << run.out;
     EXPECT_TRUE(run.out.contains("Stopped at ")) << run.out;
 
     auto written = AudioFile::openForReading(heard);

@@ -392,7 +392,8 @@ TEST(Transport, HeardClockFollowsATempoDrag) {
     rig.model.stop();
     ASSERT_FALSE(samples.empty());
     const auto errors =
-        ClickTiming::clockErrorsAtCountedClicks(rig.output->recording(), samples, clickPeriod, samples.front().host);
+        ClickTiming::clockErrorsAtCountedClicks(rig.output->recording(), samples, clickPeriod, clickPeriod,
+                                                samples.front().host);
     ASSERT_GE(errors.size(), 9u);
     EXPECT_LE(*std::max_element(errors.begin(), errors.end()), 0.002);
 }

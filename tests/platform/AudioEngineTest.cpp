@@ -1,6 +1,8 @@
 #include "platform/AudioEngine.h"
 #include "platform/NullAudioOutput.h"
+#include "platform/RenderLead.h"
 #include "platform/RenderTimeline.h"
+#include "support/ClickTiming.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -272,6 +274,71 @@ TEST_P(AudioEngineGapless, SegmentsFollowEachOtherWithoutAGap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, AudioEngineGapless, testing::Values(0.5, 1.0, 2.0));
+
+TEST(RenderLead, DoublesAfterEachUnderrunAndShrinksSlowlyAfterACalm) {
+    const auto at = [](double seconds) { return HostClock::ticks(1000 + seconds); };
+    RenderLead lead(0, at(0));
+    EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::shortest);
+    lead.underrun(at(1));
+    EXPECT_DOUBLE_EQ(lead.seconds(), 2 * RenderLead::shortest);
+    for (int k = 0; k < 10; ++k)
+        lead.underrun(at(2));
+    EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::longest);
+    lead.calm(at(2 + RenderLead::calmSeconds - 1));
+    EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::longest) << "a calm shorter than a step changes nothing";
+    lead.calm(at(2 + RenderLead::calmSeconds));
+    EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::longest * RenderLead::shrinkFactor);
+    lead.calm(at(2 + 1.5 * RenderLead::calmSeconds));
+    EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::longest * RenderLead::shrinkFactor) << "one step per calm spell";
+    lead.calm(at(1e6));
+    for (int k = 1; k < 40; ++k)
+        lead.calm(at(1e6 + k * RenderLead::calmSeconds));
+    EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::shortest);
+}
+
+// The render thread stalls for longer than any lead (a busy machine without real-time priority):
+// the output runs dry, the lead grows, and every click heard afterwards is heard when the clock
+// of the practice model (read as playback goes on, as the views read it) says.
+TEST(AudioEngine, AfterRunningDryTheLeadGrowsAndTheHeardClockStaysRight) {
+    const qint64 spacing = 22050;
+    const QString file = path(QStringLiteral("stalled clicks.wav"));
+    Fixtures::writeWav(file, {songRate, 2}, qint64(songRate * 3), clicks(spacing));
+    auto song = open(file);
+    RecordingEngine recorder(5);
+    AudioEngine& engine = *recorder.engine;
+    ASSERT_TRUE(engine.connect(song->processingFormat()).ok());
+    std::atomic<double> leadBefore{0};
+    std::atomic<HostClock::Ticks> stallEnded{0};
+    engine.mainMixer().installTap(256, [&](const AudioBuffer&, const AudioTimeStamp& stamp) {
+        if (stallEnded.load() == 0 && stamp.sampleTime > 0.8 * songRate) {
+            leadBefore = engine.renderLead();
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            stallEnded = HostClock::now();
+        }
+    });
+    std::atomic<bool> done{false};
+    engine.player().scheduleSegment(song, 0, quint32(song->length()), PlayerNode::CompletionType::DataPlayedBack,
+                                    [&] { done = true; });
+    ASSERT_TRUE(engine.start().ok());
+    engine.player().play();
+    std::vector<ClickTiming::ClockSample> samples;
+    ASSERT_TRUE(waitUntil([&] {
+        const HostClock::Ticks now = HostClock::now();
+        if (const auto heard = heardSongSeconds(engine, HostClock::seconds(now)))
+            samples.push_back({now, *heard});
+        return done.load();
+    }));
+    engine.stop();
+    engine.mainMixer().removeTap();
+
+    EXPECT_GE(engine.underrunCount(), 1u);
+    EXPECT_GE(engine.renderLead(), std::min(2 * leadBefore.load(), RenderLead::longest) - 1e-9);
+    const auto errors = ClickTiming::clockErrorsAtCountedClicks(recorder.null->recording(), samples,
+                                                                double(spacing) / songRate, double(spacing) / songRate,
+                                                                stallEnded.load() + HostClock::ticks(0.1));
+    ASSERT_GE(errors.size(), 3u);
+    EXPECT_LE(*std::max_element(errors.begin(), errors.end()), 0.002);
+}
 
 TEST(AudioEngine, CompletionHandlersRunOnceInOrderAndPlayedBackAfterTheDeviceTookTheAudio) {
     const qint64 segment = qint64(songRate * 0.25);

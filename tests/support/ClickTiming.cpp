@@ -85,7 +85,7 @@ std::vector<double> clockErrorsAtClicks(const NullAudioOutput::Recording& record
 
 std::vector<double> clockErrorsAtCountedClicks(const NullAudioOutput::Recording& recording,
                                                const std::vector<ClockSample>& samples, double firstClick,
-                                               HostClock::Ticks from) {
+                                               double period, HostClock::Ticks from) {
     std::vector<double> errors;
     const std::vector<qint64> onsets = clickOnsets(recording);
     for (std::size_t k = 0; k < onsets.size(); ++k) {
@@ -103,7 +103,7 @@ std::vector<double> clockErrorsAtCountedClicks(const NullAudioOutput::Recording&
             continue;
         const double t = double(heardAt - before->host) / double(after->host - before->host);
         const double reading = before->heard + (after->heard - before->heard) * t;
-        errors.push_back(std::abs(reading - (firstClick + double(k) * clickPeriod)));
+        errors.push_back(std::abs(reading - (firstClick + double(k) * period)));
     }
     return errors;
 }

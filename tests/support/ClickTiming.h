@@ -34,11 +34,11 @@ std::vector<double> clockErrorsAtClicks(const NullAudioOutput::Recording& record
 
 // For every click heard from `from` on, how far (in song seconds) the clock's reading at that
 // instant, interpolated between the readings around it, lies from that very click's song time:
-// the k-th click heard is the song's click at `firstClick` + k × clickPeriod. Unlike the nearest
+// the k-th click heard is the song's click at `firstClick` + k × `period`. Unlike the nearest
 // click, this also catches a clock that is off by whole click periods. For playback without a
 // loop, with the finer engine (whose clicks come out as one onset each).
 std::vector<double> clockErrorsAtCountedClicks(const NullAudioOutput::Recording& recording,
                                                const std::vector<ClockSample>& samples, double firstClick,
-                                               HostClock::Ticks from);
+                                               double period, HostClock::Ticks from);
 
 } // namespace ClickTiming
