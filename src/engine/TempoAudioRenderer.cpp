@@ -110,7 +110,7 @@ Result<void> render(const QString& sourceURL, const QString& destination, double
     engine.timePitch().setPitch(pitchCents);
     engine.timePitch().setRate(static_cast<float>(rate));
     engine.timePitch().setOverlap(overlap);
-    if (const auto connected = engine.connect(fileFormat); !connected)
+    if (const auto connected = engine.connect(fileFormat, file->channelLayout()); !connected)
         return connected;
 
     const AudioFormat format = settings.deviceFormat.value_or(AudioFormat{fileFormat.sampleRate, 2});

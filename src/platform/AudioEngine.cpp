@@ -50,7 +50,7 @@ AudioEngine::~AudioEngine() {
     sem_destroy(&m_wake);
 }
 
-Result<void> AudioEngine::connect(AudioFormat processingFormat) {
+Result<void> AudioEngine::connect(AudioFormat processingFormat, std::optional<ChannelLayout> layout) {
     if (isRunning())
         return graphError(QStringLiteral("The audio graph cannot change while it runs."));
     if (!(processingFormat.sampleRate >= 8000 && processingFormat.sampleRate <= 192000) ||
@@ -59,15 +59,19 @@ Result<void> AudioEngine::connect(AudioFormat processingFormat) {
                               .arg(processingFormat.channelCount)
                               .arg(processingFormat.sampleRate));
     m_processingFormat = processingFormat;
+    m_processingLayout = layout && layout->channelCount() == processingFormat.channelCount
+                             ? *layout
+                             : ChannelLayout::waveOrder(processingFormat.channelCount);
     m_manualFormat.reset();
-    prepareGraph(processingFormat.sampleRate, processingFormat);
+    prepareGraph(processingFormat, m_processingLayout);
     return {};
 }
 
-void AudioEngine::prepareGraph(double outputRate, AudioFormat outputFormat) {
+void AudioEngine::prepareGraph(AudioFormat outputFormat, const ChannelLayout& outputLayout) {
     const AudioFormat format = *m_processingFormat;
+    const double outputRate = outputFormat.sampleRate;
     m_timePitch.prepare(format, outputRate);
-    m_mixer.configure(format, outputFormat);
+    m_mixer.configure(format, m_processingLayout, outputFormat, outputLayout);
     m_player.attach(m_completions.get(), format, outputRate, [this] { wakeRenderer(); });
     m_unitBlock = AudioBuffer(format, renderBlockFrames);
     m_mixerBlock = AudioBuffer(outputFormat, renderBlockFrames);
@@ -90,7 +94,7 @@ Result<void> AudioEngine::enableManualRendering(AudioFormat renderFormat, quint3
         return graphError(QStringLiteral("Offline rendering needs a rate, channels and a block size."));
     m_manualFormat = renderFormat;
     m_manualMaximumFrames = maximumFrames;
-    prepareGraph(renderFormat.sampleRate, renderFormat);
+    prepareGraph(renderFormat, ChannelLayout::waveOrder(renderFormat.channelCount));
     return {};
 }
 
@@ -118,7 +122,7 @@ Result<void> AudioEngine::start() {
     m_rendering.store(true);
     m_renderer = std::thread([this] { runRenderer(); });
     m_realtimePriority = raiseToRealtimePriority(m_renderer);
-    if (Result<void> started = m_output->start(format, *this); !started) {
+    if (Result<void> started = m_output->start(format, m_mixer.outputLayout(), *this); !started) {
         m_rendering.store(false);
         wakeRenderer();
         m_renderer.join();

@@ -2,6 +2,7 @@
 
 #include "platform/AudioBuffer.h"
 #include "platform/AudioOutput.h"
+#include "platform/ChannelLayout.h"
 #include "platform/Error.h"
 #include "platform/MixerNode.h"
 #include "platform/PlayerNode.h"
@@ -42,8 +43,10 @@ public:
     MixerNode& mainMixer() { return m_mixer; }
     AudioOutput* output() { return m_output.get(); }
 
-    // Sets the graph's format: the sound file's rate and channel count. Playback outputs it too.
-    Result<void> connect(AudioFormat processingFormat);
+    // Sets the graph's format: the sound file's rate and channel count, and where its channels
+    // are meant to be heard (by default the usual layout of that many channels, in WAVE order).
+    // Playback outputs it as it is; the sound server places the channels.
+    Result<void> connect(AudioFormat processingFormat, std::optional<ChannelLayout> layout = std::nullopt);
 
     Result<void> start();
     void stop();
@@ -55,8 +58,8 @@ public:
     double renderLead() const { return m_renderLead.load(std::memory_order_relaxed); }
 
     // Renders offline instead of to the output, into `renderFormat` (whose rate may differ from
-    // the file's: the stretcher converts it), at most `maximumFrames` per call. Call after
-    // connect() and before start().
+    // the file's: the stretcher converts it; whose channels, in WAVE order, the mixer fills by
+    // ChannelMatrix), at most `maximumFrames` per call. Call after connect() and before start().
     Result<void> enableManualRendering(AudioFormat renderFormat, quint32 maximumFrames);
     std::optional<AudioFormat> manualRenderingFormat() const;
     // Renders up to `frames` frames into `out` (a buffer of the rendering format); fewer at the
@@ -69,7 +72,7 @@ private:
     qint64 pull(float* interleaved, qint64 frames, HostClock::Ticks takenAt) noexcept override;
     bool expectsFrames() const noexcept override;
 
-    void prepareGraph(double outputRate, AudioFormat outputFormat);
+    void prepareGraph(AudioFormat outputFormat, const ChannelLayout& outputLayout);
     void runRenderer();
     void wakeRenderer();
     void waitForWork();
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<CompletionQueue> m_completions;
 
     std::optional<AudioFormat> m_processingFormat;
+    ChannelLayout m_processingLayout;
     std::optional<AudioFormat> m_manualFormat;
     quint32 m_manualMaximumFrames = 0;
     std::atomic<bool> m_running{false};

@@ -21,14 +21,78 @@ Error usageError(const QString& text, const QString& path) {
     return {QStringLiteral("libsndfile"), -1, QStringLiteral("%1 (%2)").arg(text, path)};
 }
 
+Speaker speakerOf(int position) {
+    switch (position) {
+    case SF_CHANNEL_MAP_MONO:
+        return Speaker::Mono;
+    case SF_CHANNEL_MAP_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT:
+        return Speaker::FrontLeft;
+    case SF_CHANNEL_MAP_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT:
+        return Speaker::FrontRight;
+    case SF_CHANNEL_MAP_CENTER:
+    case SF_CHANNEL_MAP_FRONT_CENTER:
+        return Speaker::FrontCenter;
+    case SF_CHANNEL_MAP_REAR_CENTER:
+        return Speaker::BackCenter;
+    case SF_CHANNEL_MAP_REAR_LEFT:
+        return Speaker::BackLeft;
+    case SF_CHANNEL_MAP_REAR_RIGHT:
+        return Speaker::BackRight;
+    case SF_CHANNEL_MAP_LFE:
+        return Speaker::LowFrequency;
+    case SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER:
+        return Speaker::FrontLeftOfCenter;
+    case SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER:
+        return Speaker::FrontRightOfCenter;
+    case SF_CHANNEL_MAP_SIDE_LEFT:
+        return Speaker::SideLeft;
+    case SF_CHANNEL_MAP_SIDE_RIGHT:
+        return Speaker::SideRight;
+    case SF_CHANNEL_MAP_TOP_CENTER:
+        return Speaker::TopCenter;
+    case SF_CHANNEL_MAP_TOP_FRONT_LEFT:
+        return Speaker::TopFrontLeft;
+    case SF_CHANNEL_MAP_TOP_FRONT_RIGHT:
+        return Speaker::TopFrontRight;
+    case SF_CHANNEL_MAP_TOP_FRONT_CENTER:
+        return Speaker::TopFrontCenter;
+    case SF_CHANNEL_MAP_TOP_REAR_LEFT:
+        return Speaker::TopBackLeft;
+    case SF_CHANNEL_MAP_TOP_REAR_RIGHT:
+        return Speaker::TopBackRight;
+    case SF_CHANNEL_MAP_TOP_REAR_CENTER:
+        return Speaker::TopBackCenter;
+    default:
+        return Speaker::Unknown;
+    }
+}
+
+// The channel map the file holds, or the order usual for its format: Ogg (Vorbis, Opus) has its
+// own; WAV without a channel mask, FLAC and the rest follow WAVE order.
+ChannelLayout layoutOf(SNDFILE* handle, const SF_INFO& info) {
+    std::vector<int> map(static_cast<std::size_t>(info.channels));
+    if (sf_command(handle, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_TRUE) {
+        ChannelLayout layout;
+        for (int position : map)
+            layout.speakers.push_back(speakerOf(position));
+        return layout;
+    }
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
+        return ChannelLayout::vorbisOrder(info.channels);
+    return ChannelLayout::waveOrder(info.channels);
+}
+
 } // namespace
 
 AudioFile::AudioFile(sf_private_tag* handle, QString path, AudioFormat format, qint64 length)
-    : m_handle(handle), m_path(std::move(path)), m_format(format), m_length(length) {}
+    : m_handle(handle), m_path(std::move(path)), m_format(format),
+      m_layout(ChannelLayout::waveOrder(format.channelCount)), m_length(length) {}
 
 AudioFile::AudioFile(AudioFile&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
-      m_format(other.m_format), m_length(other.m_length), m_position(other.m_position),
+      m_format(other.m_format), m_layout(std::move(other.m_layout)), m_length(other.m_length), m_position(other.m_position),
       m_interleaved(std::move(other.m_interleaved)) {}
 
 AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
@@ -37,6 +101,7 @@ AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
         m_handle = std::exchange(other.m_handle, nullptr);
         m_path = std::move(other.m_path);
         m_format = other.m_format;
+        m_layout = std::move(other.m_layout);
         m_length = other.m_length;
         m_position = other.m_position;
         m_interleaved = std::move(other.m_interleaved);
@@ -55,8 +120,10 @@ Result<AudioFile> AudioFile::openForReading(const QString& path) {
         sf_close(handle);
         return usageError(QStringLiteral("The file has no channels or no sample rate"), path);
     }
-    return AudioFile(handle, path, {static_cast<double>(info.samplerate), info.channels},
-                     std::max<sf_count_t>(info.frames, 0));
+    AudioFile file(handle, path, {static_cast<double>(info.samplerate), info.channels},
+                   std::max<sf_count_t>(info.frames, 0));
+    file.m_layout = layoutOf(handle, info);
+    return file;
 }
 
 Result<AudioFile> AudioFile::createWav(const QString& path, AudioFormat format, SampleFormat sampleFormat) {

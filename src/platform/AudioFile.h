@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioBuffer.h"
+#include "platform/ChannelLayout.h"
 #include "platform/Error.h"
 
 #include <QString>
@@ -30,6 +31,9 @@ public:
     const AudioFormat& processingFormat() const { return m_format; }
     // Length in frames.
     qint64 length() const { return m_length; }
+    // Where each channel is meant to be heard: as the file says (a WAV file's channel mask), else
+    // in the order usual for its format.
+    const ChannelLayout& channelLayout() const { return m_layout; }
 
     qint64 framePosition() const { return m_position; }
     Result<void> seek(qint64 frame);
@@ -58,6 +62,7 @@ private:
     sf_private_tag* m_handle = nullptr;
     QString m_path;
     AudioFormat m_format;
+    ChannelLayout m_layout;
     qint64 m_length = 0;
     qint64 m_position = 0;
     std::vector<float> m_interleaved;

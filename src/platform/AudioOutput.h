@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioBuffer.h"
+#include "platform/ChannelLayout.h"
 #include "platform/Error.h"
 #include "platform/HostClock.h"
 
@@ -32,8 +33,9 @@ public:
     // The output named by LORVANE_AUDIO_OUTPUT: "pulse" (the default) or "null".
     static std::unique_ptr<AudioOutput> create();
 
-    // Starts pulling interleaved frames of `format` from `source` (which must outlive stop()).
-    virtual Result<void> start(AudioFormat format, AudioOutputSource& source) = 0;
+    // Starts pulling interleaved frames of `format`, whose channels are meant for the speakers of
+    // `layout`, from `source` (which must outlive stop()).
+    virtual Result<void> start(AudioFormat format, const ChannelLayout& layout, AudioOutputSource& source) = 0;
     // Stops pulling; no call reaches the source after it returns.
     virtual void stop() = 0;
 

@@ -1,5 +1,7 @@
 #include "platform/MixerNode.h"
 
+#include "platform/ChannelMatrix.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,9 +18,19 @@ void MixerNode::removeTap() {
     m_tap.remove();
 }
 
-void MixerNode::configure(AudioFormat input, AudioFormat output) {
+void MixerNode::configure(AudioFormat input, const ChannelLayout& inputLayout, AudioFormat output,
+                          const ChannelLayout& outputLayout) {
     m_input = input;
     m_output = output;
+    m_outputLayout = outputLayout;
+    const auto gains = ChannelMatrix::between(inputLayout, outputLayout);
+    m_routes.assign(gains.size(), {});
+    for (std::size_t o = 0; o < gains.size(); ++o) {
+        for (std::size_t i = 0; i < gains[o].size(); ++i) {
+            if (gains[o][i] != 0)
+                m_routes[o].push_back({int(i), gains[o][i]});
+        }
+    }
     m_appliedGain = outputVolume();
 }
 
@@ -27,25 +39,13 @@ void MixerNode::process(const float* const* in, qint64 frames, float* const* out
     const float from = m_appliedGain;
     const float to = outputVolume();
     const float step = frames > 0 ? (to - from) / float(frames) : 0.0f;
-    const int inputs = m_input.channelCount;
     for (int c = 0; c < m_output.channelCount; ++c) {
         float* target = out[c];
-        if (inputs == 1 || inputs == m_output.channelCount ||
-            (c < inputs && inputs < m_output.channelCount)) {
-            const float* source = in[inputs == 1 ? 0 : c];
+        std::fill(target, target + frames, 0.0f);
+        for (const Route& route : m_routes[std::size_t(c)]) {
+            const float* source = in[route.input];
             for (qint64 i = 0; i < frames; ++i)
-                target[i] = source[i] * (from + step * float(i));
-        } else if (inputs > m_output.channelCount) {
-            // Fold the extra channels in: output channel c takes every input channel c + k·outputs.
-            for (qint64 i = 0; i < frames; ++i) {
-                float sum = 0;
-                int count = 0;
-                for (int s = c; s < inputs; s += m_output.channelCount, ++count)
-                    sum += in[s][i];
-                target[i] = sum / float(count) * (from + step * float(i));
-            }
-        } else {
-            std::fill(target, target + frames, 0.0f);
+                target[i] += source[i] * route.gain * (from + step * float(i));
         }
     }
     m_appliedGain = to;

@@ -111,7 +111,7 @@ void NullAudioOutput::startRecording(double maxSeconds) {
     m_recordingSeconds = std::max(maxSeconds, 0.0);
 }
 
-Result<void> NullAudioOutput::start(AudioFormat format, AudioOutputSource& source) {
+Result<void> NullAudioOutput::start(AudioFormat format, const ChannelLayout&, AudioOutputSource& source) {
     stop();
     if (format.sampleRate <= 0 || format.channelCount < 1)
         return Error::lorvane(1, QStringLiteral("The audio output needs a sample rate and channels."));

@@ -38,7 +38,7 @@ public:
     explicit NullAudioOutput(double latencySeconds = defaultLatency);
     ~NullAudioOutput() override;
 
-    Result<void> start(AudioFormat format, AudioOutputSource& source) override;
+    Result<void> start(AudioFormat format, const ChannelLayout& layout, AudioOutputSource& source) override;
     void stop() override;
 
     double latencySeconds() const override { return m_latency; }

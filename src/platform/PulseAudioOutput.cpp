@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -54,7 +55,64 @@ template <typename Done> void await(pa_threaded_mainloop* loop, pa_operation* op
     pa_operation_unref(operation);
 }
 
+// The server's position of a speaker; speakers without a place take the next auxiliary one.
+pa_channel_position_t position(Speaker speaker, int& auxiliary) {
+    switch (speaker) {
+    case Speaker::Mono:
+        return PA_CHANNEL_POSITION_MONO;
+    case Speaker::FrontLeft:
+        return PA_CHANNEL_POSITION_FRONT_LEFT;
+    case Speaker::FrontRight:
+        return PA_CHANNEL_POSITION_FRONT_RIGHT;
+    case Speaker::FrontCenter:
+        return PA_CHANNEL_POSITION_FRONT_CENTER;
+    case Speaker::LowFrequency:
+        return PA_CHANNEL_POSITION_LFE;
+    case Speaker::BackLeft:
+        return PA_CHANNEL_POSITION_REAR_LEFT;
+    case Speaker::BackRight:
+        return PA_CHANNEL_POSITION_REAR_RIGHT;
+    case Speaker::FrontLeftOfCenter:
+        return PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER;
+    case Speaker::FrontRightOfCenter:
+        return PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER;
+    case Speaker::BackCenter:
+        return PA_CHANNEL_POSITION_REAR_CENTER;
+    case Speaker::SideLeft:
+        return PA_CHANNEL_POSITION_SIDE_LEFT;
+    case Speaker::SideRight:
+        return PA_CHANNEL_POSITION_SIDE_RIGHT;
+    case Speaker::TopCenter:
+        return PA_CHANNEL_POSITION_TOP_CENTER;
+    case Speaker::TopFrontLeft:
+        return PA_CHANNEL_POSITION_TOP_FRONT_LEFT;
+    case Speaker::TopFrontCenter:
+        return PA_CHANNEL_POSITION_TOP_FRONT_CENTER;
+    case Speaker::TopFrontRight:
+        return PA_CHANNEL_POSITION_TOP_FRONT_RIGHT;
+    case Speaker::TopBackLeft:
+        return PA_CHANNEL_POSITION_TOP_REAR_LEFT;
+    case Speaker::TopBackCenter:
+        return PA_CHANNEL_POSITION_TOP_REAR_CENTER;
+    case Speaker::TopBackRight:
+        return PA_CHANNEL_POSITION_TOP_REAR_RIGHT;
+    case Speaker::Unknown:
+        break;
+    }
+    return static_cast<pa_channel_position_t>(PA_CHANNEL_POSITION_AUX0 + std::min(auxiliary++, 31));
+}
+
 } // namespace
+
+pa_channel_map PulseAudioOutput::channelMap(const ChannelLayout& layout) {
+    pa_channel_map map;
+    pa_channel_map_init(&map);
+    map.channels = static_cast<uint8_t>(std::min(layout.channelCount(), int(PA_CHANNELS_MAX)));
+    int auxiliary = 0;
+    for (int c = 0; c < map.channels; ++c)
+        map.map[c] = position(layout.speakers[std::size_t(c)], auxiliary);
+    return map;
+}
 
 PulseAudioOutput::PulseAudioOutput() = default;
 
@@ -84,7 +142,7 @@ void PulseAudioOutput::onUnderflow(pa_stream*, void* self) {
         output->m_underruns.fetch_add(1, std::memory_order_relaxed);
 }
 
-Result<void> PulseAudioOutput::start(AudioFormat format, AudioOutputSource& source) {
+Result<void> PulseAudioOutput::start(AudioFormat format, const ChannelLayout& layout, AudioOutputSource& source) {
     stop();
     m_format = format;
     m_source = &source;
@@ -97,7 +155,7 @@ Result<void> PulseAudioOutput::start(AudioFormat format, AudioOutputSource& sour
     Result<void> result = connectContext();
     if (result) {
         readDefaultSink();
-        result = openStream(format);
+        result = openStream(format, layout);
     }
     pa_threaded_mainloop_unlock(m_mainloop);
     if (!result)
@@ -157,7 +215,7 @@ void PulseAudioOutput::readDefaultSink() {
     await(m_mainloop, sinkInfo, [&] { return query.done; });
 }
 
-Result<void> PulseAudioOutput::openStream(AudioFormat format) {
+Result<void> PulseAudioOutput::openStream(AudioFormat format, const ChannelLayout& layout) {
     pa_sample_spec sampleFormat{};
     sampleFormat.format = PA_SAMPLE_FLOAT32NE;
     sampleFormat.rate = static_cast<uint32_t>(format.sampleRate);
@@ -166,8 +224,9 @@ Result<void> PulseAudioOutput::openStream(AudioFormat format) {
         return Error::lorvane(1, QStringLiteral("The sound server cannot play %1 channels at %2 Hz.")
                                      .arg(format.channelCount)
                                      .arg(format.sampleRate));
-    pa_channel_map map;
-    pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    const pa_channel_map map = layout.channelCount() == format.channelCount
+                                   ? channelMap(layout)
+                                   : channelMap(ChannelLayout::waveOrder(format.channelCount));
     m_stream = pa_stream_new(m_context, "Practice playback", &sampleFormat, &map);
     if (!m_stream)
         return pulseError(QStringLiteral("The sound server refused the audio stream"),

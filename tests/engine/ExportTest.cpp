@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -45,7 +47,7 @@ private:
 class DeviceFormatOutput : public AudioOutput {
 public:
     explicit DeviceFormatOutput(AudioFormat format) : m_format(format) {}
-    Result<void> start(AudioFormat, AudioOutputSource&) override {
+    Result<void> start(AudioFormat, const ChannelLayout&, AudioOutputSource&) override {
         return Error::lorvane(1, QStringLiteral("Not for playing."));
     }
     void stop() override {}
@@ -76,6 +78,7 @@ void writeExecutable(const QString& path, const QByteArray& script) {
 struct ReadBack {
     AudioFormat format;
     std::vector<float> left;
+    std::vector<float> right; // empty for mono
 };
 
 ReadBack readBack(const QString& path) {
@@ -85,8 +88,11 @@ ReadBack readBack(const QString& path) {
         return {};
     AudioBuffer buffer(file->processingFormat(), file->length());
     EXPECT_TRUE(file->read(buffer, file->length()).ok());
-    return {file->processingFormat(),
-            std::vector<float>(buffer.channel(0), buffer.channel(0) + buffer.frameLength())};
+    ReadBack sound{file->processingFormat(),
+                   std::vector<float>(buffer.channel(0), buffer.channel(0) + buffer.frameLength()), {}};
+    if (buffer.channelCount() > 1)
+        sound.right.assign(buffer.channel(1), buffer.channel(1) + buffer.frameLength());
+    return sound;
 }
 
 // The frequency of a steady tone from its rising zero crossings, each placed between its two
@@ -107,6 +113,14 @@ double toneFrequency(const std::vector<float>& samples, qint64 from, qint64 to, 
         }
     }
     return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0;
+}
+
+// The amplitude of the sine of `frequency` Hz in the samples, over a whole number of seconds.
+double toneAmplitude(const std::vector<float>& samples, qint64 from, qint64 to, double rate, double frequency) {
+    std::complex<double> sum = 0;
+    for (qint64 i = from; i < to; ++i)
+        sum += double(samples[std::size_t(i)]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(i) / rate);
+    return 2 * std::abs(sum) / double(to - from);
 }
 
 double rms(const std::vector<float>& samples, qint64 from, qint64 to) {
@@ -263,6 +277,46 @@ TEST_F(ExportTest, ShiftsThePitchWithinACent) {
     const double frequency =
         toneFrequency(sound.left, qint64(songRate / 2), qint64(songRate * 2.5), songRate);
     EXPECT_NEAR(1200 * std::log2(frequency / 493.8833), 0, 1) << frequency << " Hz";
+}
+
+// A 5.1 song as ffmpeg writes it, one tone on each channel, exported to stereo: each tone lands
+// where the standard downmix puts it (fronts on their side, centre and surrounds 3 dB lower,
+// the LFE left out), all scaled so that a full-scale input could not clip.
+TEST_F(ExportTest, SurroundFoldsIntoStereoByTheStandardDownmix) {
+    struct Channel {
+        int hz;
+        double left;
+        double right;
+    };
+    const double front = 1 / (1 + 2 * std::numbers::sqrt2 / 2);
+    const double side = front * std::numbers::sqrt2 / 2;
+    // In the order of ffmpeg's 5.1: front left, front right, centre, LFE, back left, back right.
+    // (Not 500 Hz: the finer stretcher itself renders a pure tone there 3 dB down.)
+    const std::vector<Channel> channels{{300, front, 0}, {550, 0, front}, {700, side, side},
+                                        {60, 0, 0},      {1100, side, 0}, {1300, 0, side}};
+    QStringList tones;
+    for (const Channel& channel : channels)
+        tones << QStringLiteral("0.9*sin(2*PI*%1*t)").arg(channel.hz);
+    const QString surround = songs() + QStringLiteral("/surround.wav");
+    Fixtures::ffmpeg({"-f", "lavfi", "-i", QStringLiteral("aevalsrc='%1':c=5.1:s=44100:d=3").arg(tones.join('|')),
+                      "-c:a", "pcm_s24le", surround});
+    model.setSourceURL(surround);
+    exportTo(QStringLiteral("surround.wav"));
+    ASSERT_EQ(model.status(), QStringLiteral("Exported: surround.wav"));
+
+    const ReadBack sound = readBack(exports() + QStringLiteral("/surround.wav"));
+    ASSERT_EQ(sound.format, (AudioFormat{songRate, 2}));
+    const auto from = qint64(songRate / 2);
+    const auto to = from + qint64(2 * songRate);
+    ASSERT_GE(qint64(sound.right.size()), to);
+    for (const Channel& channel : channels) {
+        SCOPED_TRACE(channel.hz);
+        for (const auto& [heard, expected] : {std::pair{&sound.left, channel.left}, std::pair{&sound.right, channel.right}}) {
+            // Within half a decibel of the matrix, and silent where it puts nothing.
+            EXPECT_NEAR(toneAmplitude(*heard, from, to, songRate, channel.hz), 0.9 * expected,
+                        std::max(0.9 * expected * 0.06, 0.003));
+        }
+    }
 }
 
 // A full-scale square wave overshoots once stretched; the overshoot is held at full scale rather

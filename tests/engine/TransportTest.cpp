@@ -72,8 +72,8 @@ void spin(int milliseconds) {
 class KeptOutput : public AudioOutput {
 public:
     explicit KeptOutput(std::shared_ptr<NullAudioOutput> output) : m_output(std::move(output)) {}
-    Result<void> start(AudioFormat format, AudioOutputSource& source) override {
-        return m_output->start(format, source);
+    Result<void> start(AudioFormat format, const ChannelLayout& layout, AudioOutputSource& source) override {
+        return m_output->start(format, layout, source);
     }
     void stop() override { m_output->stop(); }
     double latencySeconds() const override { return m_output->latencySeconds(); }
@@ -239,7 +239,7 @@ struct FixedOutput : AudioOutput {
     quint32 id;
     double latency;
     FixedOutput(quint32 id, double latency) : id(id), latency(latency) {}
-    Result<void> start(AudioFormat, AudioOutputSource&) override { return {}; }
+    Result<void> start(AudioFormat, const ChannelLayout&, AudioOutputSource&) override { return {}; }
     void stop() override {}
     double latencySeconds() const override { return latency; }
     quint32 deviceId() const override { return id; }
