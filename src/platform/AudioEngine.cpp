@@ -251,6 +251,7 @@ void AudioEngine::runRenderer() {
     const AudioFormat format = m_mixer.outputFormat();
     RenderLead lead(learntLead().load(std::memory_order_relaxed), HostClock::now());
     quint64 underrunsSeen = m_output->underrunCount();
+    const auto shortestLead = static_cast<qint64>(format.sampleRate * RenderLead::shortest);
     while (m_rendering.load(std::memory_order_acquire)) {
         const qint64 ahead = leadFrames(lead, underrunsSeen, format.sampleRate);
         m_player.syncWithQueue();
@@ -278,8 +279,10 @@ void AudioEngine::runRenderer() {
         }
         m_ring->write(m_interleaved.data(), renderBlockFrames);
         m_framesWritten.fetch_add(renderBlockFrames, std::memory_order_release);
-        // Running dry counts as an underrun once the ring has been filled ahead.
-        if (m_ring->readableFrames() >= ahead)
+        // Running dry counts as an underrun once the ring has been filled ahead, or once the
+        // device has played the shortest lead's worth: a machine too busy to fill the ring at all
+        // must not hide its underruns.
+        if (m_ring->readableFrames() >= std::min(ahead, shortestLead) || consumedSincePlay() >= double(shortestLead))
             m_producing.store(true, std::memory_order_release);
     }
 }
