@@ -1,6 +1,9 @@
-// Playback: 60 s at rate 0.5 and +2 semitones through the null output, with each stretcher
-// engine: CPU seconds per second of audio, underruns, and the heard clock's error at every
-// click heard, as the views read the clock.
+// Playback through the null output. First 60 s at rate 0.5 and +2 semitones with each stretcher
+// engine: CPU seconds per second of audio, underruns, and the heard clock's error at every click
+// heard, as the views read the clock. Then as an ordinary user would play on a busy machine:
+// without the privilege of real-time priority, both cores kept busy by other work, 60 s at 0.8
+// and +3 semitones with the finer engine, in stereo and in 6 channels: the underruns and when
+// they came.
 
 #include "bench/BenchSupport.h"
 #include "engine/TempoModel.h"
@@ -10,22 +13,39 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
+
+struct Playing {
+    const char* stretcher;
+    double rate;
+    double semitones;
+};
 
 struct Figures {
     double cpuPerSecond = 0;
     quint64 underruns = 0;
+    // Seconds into playback at which each underrun was noticed.
+    std::vector<double> underrunTimes;
+    std::optional<bool> realtime;
     double medianError = 0;
     double worstError = 0;
     std::size_t clicks = 0;
 };
 
-Figures playFor(const QString& song, double seconds, const QString& stretcher, double idleCpuPerSecond) {
-    QSettings().setValue(QStringLiteral("audio/stretcher"), stretcher);
+Figures playFor(const QString& song, double seconds, const Playing& playing, double idleCpuPerSecond) {
+    QSettings().setValue(QStringLiteral("audio/stretcher"), QString::fromLatin1(playing.stretcher));
     TempoModel model;
     NullAudioOutput* output = nullptr;
     model.setAudioOutputFactory([&output, seconds] {
@@ -37,8 +57,8 @@ Figures playFor(const QString& song, double seconds, const QString& stretcher, d
     model.setSourceURL(song);
     model.setDuration(seconds);
     model.setSourceBPM(120);
-    model.setTargetBPM(60);
-    model.setSemitones(2);
+    model.setTargetBPM(120 * playing.rate);
+    model.setSemitones(playing.semitones);
 
     const double cpuBefore = Bench::cpuSeconds();
     model.play();
@@ -46,16 +66,24 @@ Figures playFor(const QString& song, double seconds, const QString& stretcher, d
         std::fprintf(stderr, "playback failed: %s\n", model.status().toUtf8().constData());
         std::exit(1);
     }
+    Figures figures;
+    figures.realtime = model.playbackHasRealtimePriority();
     // Reading the clock 60 times a second, as the waveform does while playing.
-    const auto samples = ClickTiming::sampleHeardClock(model, seconds, {}, 16'000);
+    const auto samples = ClickTiming::sampleHeardClock(
+        model, seconds,
+        [&](double elapsed) {
+            while (output->underrunCount() > figures.underrunTimes.size())
+                figures.underrunTimes.push_back(elapsed);
+        },
+        16'000);
     const double cpu = Bench::cpuSeconds() - cpuBefore;
     const auto recording = output->recording();
-    Figures figures;
     figures.underruns = output->underrunCount();
     model.stop();
 
     figures.cpuPerSecond = cpu / seconds - idleCpuPerSecond;
-    auto errors = ClickTiming::clockErrorsAtClicks(recording, samples, 0.5, samples.front().host + HostClock::ticks(0.5));
+    auto errors = ClickTiming::clockErrorsAtClicks(recording, samples, playing.rate,
+                                                   samples.front().host + HostClock::ticks(0.5));
     std::sort(errors.begin(), errors.end());
     figures.clicks = errors.size();
     if (!errors.empty()) {
@@ -72,6 +100,71 @@ void print(const char* engine, const Figures& figures, const char* cpuGoal) {
                 figures.clicks, figures.medianError * 1000, figures.worstError * 1000);
 }
 
+void printBusy(const char* what, const Figures& figures) {
+    std::printf("%-9s real-time priority %s, %llu underruns", what,
+                figures.realtime.value_or(false) ? "granted (the case needs it refused)" : "not granted",
+                static_cast<unsigned long long>(figures.underruns));
+    if (!figures.underrunTimes.empty()) {
+        std::printf(" at");
+        for (double at : figures.underrunTimes)
+            std::printf(" %.1f", at);
+        std::printf(" s");
+    }
+    std::printf(" (goal at most one, then none)\n");
+}
+
+// From here on, no thread this process starts may have real-time priority, as for an ordinary
+// user: no real-time limit, and root gives up the capability that would override it.
+void dropRealtimePrivilege() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_RTPRIO, &none);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, capabilities) != 0)
+        return;
+    for (__u32 __user_cap_data_struct::*set :
+         {&__user_cap_data_struct::effective, &__user_cap_data_struct::permitted,
+          &__user_cap_data_struct::inheritable})
+        capabilities[CAP_TO_INDEX(CAP_SYS_NICE)].*set &= ~CAP_TO_MASK(CAP_SYS_NICE);
+    syscall(SYS_capset, &header, capabilities);
+}
+
+// Keeps every core busy at ordinary priority while it lives, as a build beside the player does.
+class BusyCores {
+public:
+    BusyCores() {
+        for (unsigned i = 0; i < std::max(std::thread::hardware_concurrency(), 1u); ++i)
+            m_threads.emplace_back([this] {
+                volatile double x = 1;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    x = x * 1.0000001 + 1e-9;
+            });
+    }
+    ~BusyCores() {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+QString clickTrack(const QString& folder, const char* name, int channels, double seconds) {
+    const QString click = QStringLiteral("0.9*lt(mod(t,%1),0.0007)*gte(t,%1)").arg(ClickTiming::clickPeriod);
+    QStringList perChannel;
+    for (int c = 0; c < channels; ++c)
+        perChannel << click;
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    Bench::ffmpeg({"-f", "lavfi", "-i",
+                   QStringLiteral("aevalsrc='%1':c=%2:s=44100:d=%3")
+                       .arg(perChannel.join('|'), channels == 6 ? QStringLiteral("5.1") : QStringLiteral("stereo"))
+                       .arg(seconds),
+                   "-c:a", "pcm_f32le", path});
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -86,12 +179,7 @@ int main(int argc, char* argv[]) {
                                : 60;
 
     std::printf("bench/playback: %.0f s at rate 0.5 and +2 semitones through the null output\n", seconds);
-    const QString song = folder + QStringLiteral("/clicks.wav");
-    Bench::ffmpeg({"-f", "lavfi", "-i",
-                   QStringLiteral("aevalsrc='0.9*lt(mod(t,%1),0.0007)*gte(t,%1)':s=44100:d=%2")
-                       .arg(ClickTiming::clickPeriod)
-                       .arg(seconds),
-                   "-ac", "2", "-c:a", "pcm_f32le", song});
+    const QString stereo = clickTrack(folder, "clicks.wav", 2, seconds);
 
     // The anchor: what reading the clock costs with nothing playing.
     TempoModel idle;
@@ -99,10 +187,19 @@ int main(int argc, char* argv[]) {
     ClickTiming::sampleHeardClock(idle, 2, {}, 16'000);
     const double idleCpuPerSecond = (Bench::cpuSeconds() - idleStart) / 2;
 
-    const Figures finer = playFor(song, seconds, QStringLiteral("finer"), idleCpuPerSecond);
+    const Figures finer = playFor(stereo, seconds, {"finer", 0.5, 2}, idleCpuPerSecond);
     print("R3", finer, "<= 0.25");
-    const Figures faster = playFor(song, seconds, QStringLiteral("faster"), idleCpuPerSecond);
+    const Figures faster = playFor(stereo, seconds, {"faster", 0.5, 2}, idleCpuPerSecond);
     print("R2", faster, "none");
     std::printf("R3 costs %.2fx what R2 costs\n", finer.cpuPerSecond / faster.cpuPerSecond);
+
+    std::printf("\nAs an ordinary user (no real-time priority) with every core busy: %.0f s with R3 at rate 0.8 "
+                "and +3 semitones\n",
+                seconds);
+    const QString surround = clickTrack(folder, "clicks 5.1.wav", 6, seconds);
+    dropRealtimePrivilege();
+    const BusyCores busy;
+    printBusy("stereo", playFor(stereo, seconds, {"finer", 0.8, 3}, 0));
+    printBusy("6-channel", playFor(surround, seconds, {"finer", 0.8, 3}, 0));
     return 0;
 }
