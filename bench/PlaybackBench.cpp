@@ -157,11 +157,12 @@ QString clickTrack(const QString& folder, const char* name, int channels, double
     for (int c = 0; c < channels; ++c)
         perChannel << click;
     const QString path = folder + QLatin1Char('/') + QLatin1String(name);
-    Bench::ffmpeg({"-f", "lavfi", "-i",
-                   QStringLiteral("aevalsrc='%1':c=%2:s=44100:d=%3")
-                       .arg(perChannel.join('|'), channels == 6 ? QStringLiteral("5.1") : QStringLiteral("stereo"))
-                       .arg(seconds),
-                   "-c:a", "pcm_f32le", path});
+    Bench::ffmpeg(
+        {"-f", "lavfi", "-i",
+         QStringLiteral("aevalsrc='%1':c=%2:s=44100:d=%3")
+             .arg(perChannel.join('|'), channels == 6 ? QStringLiteral("5.1") : QStringLiteral("stereo"))
+             .arg(seconds),
+         "-c:a", "pcm_f32le", path});
     return path;
 }
 
@@ -193,9 +194,10 @@ int main(int argc, char* argv[]) {
     print("R2", faster, "none");
     std::printf("R3 costs %.2fx what R2 costs\n", finer.cpuPerSecond / faster.cpuPerSecond);
 
-    std::printf("\nAs an ordinary user (no real-time priority) with every core busy: %.0f s with R3 at rate 0.8 "
-                "and +3 semitones\n",
-                seconds);
+    std::printf(
+        "\nAs an ordinary user (no real-time priority) with every core busy: %.0f s with R3 at rate 0.8 "
+        "and +3 semitones\n",
+        seconds);
     const QString surround = clickTrack(folder, "clicks 5.1.wav", 6, seconds);
     dropRealtimePrivilege();
     const BusyCores busy;

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-GaplessLoopScheduler::GaplessLoopScheduler(PlayerNode& player, std::shared_ptr<AudioFile> file, qint64 firstFrame,
-                                           quint32 frameCount)
-    : m_player(player), m_file(std::move(file)), m_firstFrame(firstFrame), m_frameCount(std::max<quint32>(frameCount, 1)),
-      m_shortestCopy(static_cast<qint64>(std::ceil(m_file->processingFormat().sampleRate * shortestCopySeconds))) {}
+GaplessLoopScheduler::GaplessLoopScheduler(PlayerNode& player, std::shared_ptr<AudioFile> file,
+                                           qint64 firstFrame, quint32 frameCount)
+    : m_player(player), m_file(std::move(file)), m_firstFrame(firstFrame),
+      m_frameCount(std::max<quint32>(frameCount, 1)),
+      m_shortestCopy(
+          static_cast<qint64>(std::ceil(m_file->processingFormat().sampleRate * shortestCopySeconds))) {}
 
 void GaplessLoopScheduler::enqueue(quint32 skipping) {
     std::lock_guard lock(m_lock);

@@ -8,7 +8,8 @@ double limitedRate(double rate) { return std::clamp(rate, 0.25, 4.0); }
 
 // `seconds` after (or, when negative, before) `host`.
 HostClock::Ticks shifted(HostClock::Ticks host, double seconds) {
-    return seconds >= 0 ? host + HostClock::ticks(seconds) : host - std::min(host, HostClock::ticks(-seconds));
+    return seconds >= 0 ? host + HostClock::ticks(seconds)
+                        : host - std::min(host, HostClock::ticks(-seconds));
 }
 
 } // namespace

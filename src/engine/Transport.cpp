@@ -30,7 +30,8 @@ Result<std::shared_ptr<AudioFile>> TempoModel::makeEngine(const QString& path) {
         return file.error();
     auto shared = std::make_shared<AudioFile>(std::move(*file));
     auto engine = std::make_unique<AudioEngine>(m_outputFactory ? m_outputFactory() : AudioOutput::create());
-    if (const auto connected = engine->connect(shared->processingFormat(), shared->channelLayout()); !connected)
+    if (const auto connected = engine->connect(shared->processingFormat(), shared->channelLayout());
+        !connected)
         return connected.error();
     TimePitchUnit& unit = engine->timePitch();
     unit.setPitch(pitchCents());

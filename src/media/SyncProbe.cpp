@@ -51,7 +51,8 @@ void log(const QString& line) {
 }
 
 QString realtimePriorityLine(bool granted) {
-    return granted ? QStringLiteral("R real-time priority granted") : QStringLiteral("R real-time priority not granted");
+    return granted ? QStringLiteral("R real-time priority granted")
+                   : QStringLiteral("R real-time priority not granted");
 }
 
 void audio(const AudioBuffer& buffer, const AudioTimeStamp& time) {

@@ -227,7 +227,9 @@ void AudioEngine::renderBlock(qint64 frames) {
     m_timePitch.render(
         m_unitPointers.data(), frames,
         [this](float* const* channels, qint64 n) { m_player.readInput(channels, n); },
-        [this](double songFrame, double rate) { m_player.rateApplied(songFrame, rate, m_timePitch.slope(rate)); });
+        [this](double songFrame, double rate) {
+            m_player.rateApplied(songFrame, rate, m_timePitch.slope(rate));
+        });
     const auto stamp = [this](qint64 frame) { return stampOf(frame); };
     m_timePitch.tap().feed(m_unitPointers.data(), frames, firstFrame, stamp);
     m_mixer.process(m_unitPointers.data(), frames, m_mixerPointers.data());
@@ -282,7 +284,8 @@ void AudioEngine::runRenderer() {
         // Running dry counts as an underrun once the ring has been filled ahead, or once the
         // device has played the shortest lead's worth: a machine too busy to fill the ring at all
         // must not hide its underruns.
-        if (m_ring->readableFrames() >= std::min(ahead, shortestLead) || consumedSincePlay() >= double(shortestLead))
+        if (m_ring->readableFrames() >= std::min(ahead, shortestLead) ||
+            consumedSincePlay() >= double(shortestLead))
             m_producing.store(true, std::memory_order_release);
     }
 }

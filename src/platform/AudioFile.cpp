@@ -92,8 +92,8 @@ AudioFile::AudioFile(sf_private_tag* handle, QString path, AudioFormat format, q
 
 AudioFile::AudioFile(AudioFile&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
-      m_format(other.m_format), m_layout(std::move(other.m_layout)), m_length(other.m_length), m_position(other.m_position),
-      m_interleaved(std::move(other.m_interleaved)) {}
+      m_format(other.m_format), m_layout(std::move(other.m_layout)), m_length(other.m_length),
+      m_position(other.m_position), m_interleaved(std::move(other.m_interleaved)) {}
 
 AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
     if (this != &other) {

@@ -35,7 +35,8 @@ public:
 
     // Starts pulling interleaved frames of `format`, whose channels are meant for the speakers of
     // `layout`, from `source` (which must outlive stop()).
-    virtual Result<void> start(AudioFormat format, const ChannelLayout& layout, AudioOutputSource& source) = 0;
+    virtual Result<void> start(AudioFormat format, const ChannelLayout& layout,
+                               AudioOutputSource& source) = 0;
     // Stops pulling; no call reaches the source after it returns.
     virtual void stop() = 0;
 

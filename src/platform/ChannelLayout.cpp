@@ -9,9 +9,10 @@ using S = Speaker;
 
 // The positions of a WAVE channel mask, bit by bit.
 constexpr std::array<Speaker, 18> wavePositions{
-    S::FrontLeft,    S::FrontRight,    S::FrontCenter, S::LowFrequency,  S::BackLeft,      S::BackRight,
-    S::FrontLeftOfCenter, S::FrontRightOfCenter, S::BackCenter, S::SideLeft, S::SideRight, S::TopCenter,
-    S::TopFrontLeft, S::TopFrontCenter, S::TopFrontRight, S::TopBackLeft,   S::TopBackCenter, S::TopBackRight};
+    S::FrontLeft,   S::FrontRight,        S::FrontCenter,        S::LowFrequency,   S::BackLeft,
+    S::BackRight,   S::FrontLeftOfCenter, S::FrontRightOfCenter, S::BackCenter,     S::SideLeft,
+    S::SideRight,   S::TopCenter,         S::TopFrontLeft,       S::TopFrontCenter, S::TopFrontRight,
+    S::TopBackLeft, S::TopBackCenter,     S::TopBackRight};
 
 } // namespace
 

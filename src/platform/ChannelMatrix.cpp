@@ -129,8 +129,9 @@ std::vector<std::vector<float>> between(const ChannelLayout& input, const Channe
         Folding(output, gains, c).route(input.speakers[std::size_t(c)], 1.0f);
     float loudest = 0;
     for (const auto& row : gains)
-        loudest = std::max(loudest, std::accumulate(row.begin(), row.end(), 0.0f,
-                                                    [](float sum, float gain) { return sum + std::abs(gain); }));
+        loudest = std::max(loudest, std::accumulate(row.begin(), row.end(), 0.0f, [](float sum, float gain) {
+                               return sum + std::abs(gain);
+                           }));
     if (loudest > 1.0f) {
         for (auto& row : gains)
             for (float& gain : row)

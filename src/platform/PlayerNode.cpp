@@ -16,8 +16,8 @@ constexpr qint64 fileBlockFrames = 4096;
 
 void PlayerNode::scheduleSegment(std::shared_ptr<AudioFile> file, qint64 startFrame, quint32 frameCount,
                                  CompletionType type, std::function<void()> handler) {
-    enqueue({std::move(file), std::max<qint64>(startFrame, 0), std::max<qint64>(frameCount, 1), 0, frameCount, type,
-             std::move(handler)});
+    enqueue({std::move(file), std::max<qint64>(startFrame, 0), std::max<qint64>(frameCount, 1), 0, frameCount,
+             type, std::move(handler)});
 }
 
 void PlayerNode::scheduleLoopSegment(std::shared_ptr<AudioFile> file, qint64 loopStart, quint32 loopFrames,
@@ -191,12 +191,13 @@ qint64 PlayerNode::readSegment(float* const* channels, qint64 offset, qint64 fra
     }
     const qint64 got = m_fileBlock.frameLength();
     if (got == 0) {
-        noteReadError(Error::lorvane(30, QStringLiteral("The sound file ended early: %1")
-                                             .arg(QFileInfo(file.path()).fileName())));
+        noteReadError(Error::lorvane(
+            30, QStringLiteral("The sound file ended early: %1").arg(QFileInfo(file.path()).fileName())));
         return 0;
     }
     for (int c = 0; c < m_format.channelCount; ++c)
-        std::memcpy(channels[c] + offset, m_fileBlock.channel(c), static_cast<std::size_t>(got) * sizeof(float));
+        std::memcpy(channels[c] + offset, m_fileBlock.channel(c),
+                    static_cast<std::size_t>(got) * sizeof(float));
     return got;
 }
 

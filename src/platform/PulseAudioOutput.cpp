@@ -142,7 +142,8 @@ void PulseAudioOutput::onUnderflow(pa_stream*, void* self) {
         output->m_underruns.fetch_add(1, std::memory_order_relaxed);
 }
 
-Result<void> PulseAudioOutput::start(AudioFormat format, const ChannelLayout& layout, AudioOutputSource& source) {
+Result<void> PulseAudioOutput::start(AudioFormat format, const ChannelLayout& layout,
+                                     AudioOutputSource& source) {
     stop();
     m_format = format;
     m_source = &source;

@@ -13,6 +13,10 @@ bool raise(pthread_t thread) {
 
 } // namespace
 
-bool raiseToRealtimePriority() { return raise(pthread_self()); }
+bool raiseToRealtimePriority() {
+    return raise(pthread_self());
+}
 
-bool raiseToRealtimePriority(std::thread& thread) { return raise(thread.native_handle()); }
+bool raiseToRealtimePriority(std::thread& thread) {
+    return raise(thread.native_handle());
+}

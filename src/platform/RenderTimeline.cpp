@@ -25,15 +25,17 @@ void RenderTimeline::change(double songFrame, double rate, double slope) {
 const RenderTimeline::Breakpoint& RenderTimeline::lineForOutput(const Snapshot& snapshot,
                                                                 double outputFrame) {
     const auto end = snapshot.points.begin() + snapshot.count;
-    const auto after = std::upper_bound(snapshot.points.begin() + 1, end, outputFrame,
-                                        [](double frame, const Breakpoint& b) { return frame < b.outputFrame; });
+    const auto after =
+        std::upper_bound(snapshot.points.begin() + 1, end, outputFrame,
+                         [](double frame, const Breakpoint& b) { return frame < b.outputFrame; });
     return *(after - 1);
 }
 
 const RenderTimeline::Breakpoint& RenderTimeline::lineForSong(const Snapshot& snapshot, double songFrame) {
     const auto end = snapshot.points.begin() + snapshot.count;
-    const auto after = std::upper_bound(snapshot.points.begin() + 1, end, songFrame,
-                                        [](double frame, const Breakpoint& b) { return frame < b.songFrame; });
+    const auto after =
+        std::upper_bound(snapshot.points.begin() + 1, end, songFrame,
+                         [](double frame, const Breakpoint& b) { return frame < b.songFrame; });
     return *(after - 1);
 }
 

@@ -123,8 +123,8 @@ TEST(Cli, PlayPractisesThroughTheOutput) {
         ++traced;
     }
     EXPECT_GE(traced, 15) << "a line every 50 ms";
-    EXPECT_TRUE(run.out.contains(QRegularExpression("^R real-time priority (not )?granted$",
-                                                    QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(run.out.contains(
+        QRegularExpression("^R real-time priority (not )?granted$", QRegularExpression::MultilineOption)))
         << run.out;
     EXPECT_TRUE(run.out.contains("Stopped at ")) << run.out;
 

@@ -89,7 +89,8 @@ ReadBack readBack(const QString& path) {
     AudioBuffer buffer(file->processingFormat(), file->length());
     EXPECT_TRUE(file->read(buffer, file->length()).ok());
     ReadBack sound{file->processingFormat(),
-                   std::vector<float>(buffer.channel(0), buffer.channel(0) + buffer.frameLength()), {}};
+                   std::vector<float>(buffer.channel(0), buffer.channel(0) + buffer.frameLength()),
+                   {}};
     if (buffer.channelCount() > 1)
         sound.right.assign(buffer.channel(1), buffer.channel(1) + buffer.frameLength());
     return sound;
@@ -116,10 +117,12 @@ double toneFrequency(const std::vector<float>& samples, qint64 from, qint64 to, 
 }
 
 // The amplitude of the sine of `frequency` Hz in the samples, over a whole number of seconds.
-double toneAmplitude(const std::vector<float>& samples, qint64 from, qint64 to, double rate, double frequency) {
+double toneAmplitude(const std::vector<float>& samples, qint64 from, qint64 to, double rate,
+                     double frequency) {
     std::complex<double> sum = 0;
     for (qint64 i = from; i < to; ++i)
-        sum += double(samples[std::size_t(i)]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(i) / rate);
+        sum += double(samples[std::size_t(i)]) *
+               std::polar(1.0, -2 * std::numbers::pi * frequency * double(i) / rate);
     return 2 * std::abs(sum) / double(to - from);
 }
 
@@ -298,8 +301,9 @@ TEST_F(ExportTest, SurroundFoldsIntoStereoByTheStandardDownmix) {
     for (const Channel& channel : channels)
         tones << QStringLiteral("0.9*sin(2*PI*%1*t)").arg(channel.hz);
     const QString surround = songs() + QStringLiteral("/surround.wav");
-    Fixtures::ffmpeg({"-f", "lavfi", "-i", QStringLiteral("aevalsrc='%1':c=5.1:s=44100:d=3").arg(tones.join('|')),
-                      "-c:a", "pcm_s24le", surround});
+    Fixtures::ffmpeg({"-f", "lavfi", "-i",
+                      QStringLiteral("aevalsrc='%1':c=5.1:s=44100:d=3").arg(tones.join('|')), "-c:a",
+                      "pcm_s24le", surround});
     model.setSourceURL(surround);
     exportTo(QStringLiteral("surround.wav"));
     ASSERT_EQ(model.status(), QStringLiteral("Exported: surround.wav"));
@@ -311,7 +315,8 @@ TEST_F(ExportTest, SurroundFoldsIntoStereoByTheStandardDownmix) {
     ASSERT_GE(qint64(sound.right.size()), to);
     for (const Channel& channel : channels) {
         SCOPED_TRACE(channel.hz);
-        for (const auto& [heard, expected] : {std::pair{&sound.left, channel.left}, std::pair{&sound.right, channel.right}}) {
+        for (const auto& [heard, expected] :
+             {std::pair{&sound.left, channel.left}, std::pair{&sound.right, channel.right}}) {
             // Within half a decibel of the matrix, and silent where it puts nothing.
             EXPECT_NEAR(toneAmplitude(*heard, from, to, songRate, channel.hz), 0.9 * expected,
                         std::max(0.9 * expected * 0.06, 0.003));

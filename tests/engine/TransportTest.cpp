@@ -165,13 +165,13 @@ namespace {
 
 // Song seconds carried by output frames at `outputRate`, played at `rate` from the start, and at
 // `changedRate` from the output frame `changedAt` on.
-std::function<std::optional<HeardClock::Carried>(double)> carriedAt(double outputRate, double rate,
-                                                                      double changedAt = 1e12,
-                                                                      double changedRate = 1) {
+std::function<std::optional<HeardClock::Carried>(double)>
+carriedAt(double outputRate, double rate, double changedAt = 1e12, double changedRate = 1) {
     return [=](double frame) -> std::optional<HeardClock::Carried> {
         if (frame < changedAt)
             return HeardClock::Carried{frame / outputRate * rate, rate};
-        return HeardClock::Carried{(changedAt * rate + (frame - changedAt) * changedRate) / outputRate, changedRate};
+        return HeardClock::Carried{(changedAt * rate + (frame - changedAt) * changedRate) / outputRate,
+                                   changedRate};
     };
 }
 
@@ -189,7 +189,8 @@ TEST(HeardClock, MapsTheFrameHeardToTheSongTimeItCarries) {
     const HostClock::Ticks heardFirst = t - HostClock::ticks(4) + HostClock::ticks(0.05);
     EXPECT_DOUBLE_EQ(clock.elapsed(inputs, 0.5, heardFirst + HostClock::ticks(3)), 1.5);
     EXPECT_EQ(clock.startHost, heardFirst);
-    EXPECT_EQ(clock.elapsed(inputs, 0.5, heardFirst - HostClock::ticks(1)), 0) << "nothing runs ahead of the sound";
+    EXPECT_EQ(clock.elapsed(inputs, 0.5, heardFirst - HostClock::ticks(1)), 0)
+        << "nothing runs ahead of the sound";
 }
 
 TEST(HeardClock, ReportsNothingBeforeTheDeviceHasTakenAudio) {
@@ -346,7 +347,8 @@ TEST(Transport, LoopSeamsHaveNoGap) {
         spin(static_cast<int>((0.1 + 5 * 0.4 / rate + 0.3) * 1000)); // five seams and a little
         rig.model.stop();
         const auto recording = rig.output->recording();
-        ASSERT_GT(recording.frameCount(), static_cast<qint64>((0.1 + 5 * 0.4 / rate) * sampleRate)) << "rate " << rate;
+        ASSERT_GT(recording.frameCount(), static_cast<qint64>((0.1 + 5 * 0.4 / rate) * sampleRate))
+            << "rate " << rate;
         EXPECT_GT(quietestRms(recording), 0.5 / std::sqrt(2.0) / 2) << "a dropout at rate " << rate;
     }
 }
@@ -391,9 +393,8 @@ TEST(Transport, HeardClockFollowsATempoDrag) {
     });
     rig.model.stop();
     ASSERT_FALSE(samples.empty());
-    const auto errors =
-        ClickTiming::clockErrorsAtCountedClicks(rig.output->recording(), samples, clickPeriod, clickPeriod,
-                                                samples.front().host);
+    const auto errors = ClickTiming::clockErrorsAtCountedClicks(rig.output->recording(), samples, clickPeriod,
+                                                                clickPeriod, samples.front().host);
     ASSERT_GE(errors.size(), 9u);
     EXPECT_LE(*std::max_element(errors.begin(), errors.end()), 0.002);
 }
@@ -404,7 +405,9 @@ TEST(Transport, ReportsTheEndOnceTheLastFrameIsHeard) {
     const auto length = static_cast<qint64>(0.6 * sampleRate);
     const auto clickAt = [](qint64 frame, qint64 start) { return frame >= start && frame < start + 32; };
     Fixtures::writeWav(song, {sampleRate, 2}, length, [&](int, qint64 frame) {
-        return clickAt(frame, static_cast<qint64>(clickPeriod * sampleRate)) || clickAt(frame, length - 40) ? 0.9f : 0.0f;
+        return clickAt(frame, static_cast<qint64>(clickPeriod * sampleRate)) || clickAt(frame, length - 40)
+                   ? 0.9f
+                   : 0.0f;
     });
     Rig rig(song, 0.6);
     HostClock::Ticks reported = 0;

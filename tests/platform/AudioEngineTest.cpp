@@ -141,7 +141,8 @@ std::optional<double> heardSongSeconds(AudioEngine& engine, double heardHostSeco
         return std::nullopt;
     const double delay = engine.output()->latencySeconds() + std::max(engine.timePitch().latency(), 0.0);
     const double frame =
-        render->sampleTime + (heardHostSeconds - HostClock::seconds(render->hostTime) - delay) * render->sampleRate;
+        render->sampleTime +
+        (heardHostSeconds - HostClock::seconds(render->hostTime) - delay) * render->sampleRate;
     const auto song = engine.player().playerTime({0, false, frame, 0});
     if (!song)
         return std::nullopt;
@@ -289,7 +290,8 @@ TEST(RenderLead, DoublesAfterEachUnderrunAndShrinksSlowlyAfterACalm) {
     lead.calm(at(2 + RenderLead::calmSeconds));
     EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::longest * RenderLead::shrinkFactor);
     lead.calm(at(2 + 1.5 * RenderLead::calmSeconds));
-    EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::longest * RenderLead::shrinkFactor) << "one step per calm spell";
+    EXPECT_DOUBLE_EQ(lead.seconds(), RenderLead::longest * RenderLead::shrinkFactor)
+        << "one step per calm spell";
     lead.calm(at(1e6));
     for (int k = 1; k < 40; ++k)
         lead.calm(at(1e6 + k * RenderLead::calmSeconds));
@@ -317,8 +319,8 @@ TEST(AudioEngine, AfterRunningDryTheLeadGrowsAndTheHeardClockStaysRight) {
         }
     });
     std::atomic<bool> done{false};
-    engine.player().scheduleSegment(song, 0, quint32(song->length()), PlayerNode::CompletionType::DataPlayedBack,
-                                    [&] { done = true; });
+    engine.player().scheduleSegment(song, 0, quint32(song->length()),
+                                    PlayerNode::CompletionType::DataPlayedBack, [&] { done = true; });
     ASSERT_TRUE(engine.start().ok());
     engine.player().play();
     std::vector<ClickTiming::ClockSample> samples;
@@ -333,9 +335,9 @@ TEST(AudioEngine, AfterRunningDryTheLeadGrowsAndTheHeardClockStaysRight) {
 
     EXPECT_GE(engine.underrunCount(), 1u);
     EXPECT_GE(engine.renderLead(), std::min(2 * leadBefore.load(), RenderLead::longest) - 1e-9);
-    const auto errors = ClickTiming::clockErrorsAtCountedClicks(recorder.null->recording(), samples,
-                                                                double(spacing) / songRate, double(spacing) / songRate,
-                                                                stallEnded.load() + HostClock::ticks(0.1));
+    const auto errors = ClickTiming::clockErrorsAtCountedClicks(
+        recorder.null->recording(), samples, double(spacing) / songRate, double(spacing) / songRate,
+        stallEnded.load() + HostClock::ticks(0.1));
     ASSERT_GE(errors.size(), 3u);
     EXPECT_LE(*std::max_element(errors.begin(), errors.end()), 0.002);
 }

@@ -17,9 +17,10 @@ using S = Speaker;
 
 // The tone each speaker's channel carries in the fixtures.
 const std::map<Speaker, int>& toneOf() {
-    static const std::map<Speaker, int> tones{{S::FrontLeft, 300},  {S::FrontRight, 550}, {S::FrontCenter, 700},
-                                              {S::LowFrequency, 100}, {S::BackLeft, 1100},  {S::BackRight, 1300},
-                                              {S::SideLeft, 1500},  {S::SideRight, 1700},  {S::Mono, 900}};
+    static const std::map<Speaker, int> tones{
+        {S::FrontLeft, 300},    {S::FrontRight, 550}, {S::FrontCenter, 700},
+        {S::LowFrequency, 100}, {S::BackLeft, 1100},  {S::BackRight, 1300},
+        {S::SideLeft, 1500},    {S::SideRight, 1700}, {S::Mono, 900}};
     return tones;
 }
 
@@ -35,10 +36,14 @@ double frequencyOf(const AudioBuffer& sound, int channel) {
 
 pa_channel_position_t serverPosition(Speaker speaker) {
     static const std::map<Speaker, pa_channel_position_t> positions{
-        {S::Mono, PA_CHANNEL_POSITION_MONO},           {S::FrontLeft, PA_CHANNEL_POSITION_FRONT_LEFT},
-        {S::FrontRight, PA_CHANNEL_POSITION_FRONT_RIGHT}, {S::FrontCenter, PA_CHANNEL_POSITION_FRONT_CENTER},
-        {S::LowFrequency, PA_CHANNEL_POSITION_LFE},    {S::BackLeft, PA_CHANNEL_POSITION_REAR_LEFT},
-        {S::BackRight, PA_CHANNEL_POSITION_REAR_RIGHT}, {S::SideLeft, PA_CHANNEL_POSITION_SIDE_LEFT},
+        {S::Mono, PA_CHANNEL_POSITION_MONO},
+        {S::FrontLeft, PA_CHANNEL_POSITION_FRONT_LEFT},
+        {S::FrontRight, PA_CHANNEL_POSITION_FRONT_RIGHT},
+        {S::FrontCenter, PA_CHANNEL_POSITION_FRONT_CENTER},
+        {S::LowFrequency, PA_CHANNEL_POSITION_LFE},
+        {S::BackLeft, PA_CHANNEL_POSITION_REAR_LEFT},
+        {S::BackRight, PA_CHANNEL_POSITION_REAR_RIGHT},
+        {S::SideLeft, PA_CHANNEL_POSITION_SIDE_LEFT},
         {S::SideRight, PA_CHANNEL_POSITION_SIDE_RIGHT}};
     return positions.at(speaker);
 }
@@ -52,19 +57,27 @@ pa_channel_position_t serverPosition(Speaker speaker) {
 TEST(ChannelLayout, TheSoundServerGetsTheRealPositionOfEveryChannel) {
     struct Case {
         const char* name;
-        const char* ffmpegLayout; // nothing: written without a channel mask
+        const char* ffmpegLayout;      // nothing: written without a channel mask
         std::vector<Speaker> speakers; // in the order the fixture is written
         QStringList codec;
     };
-    const std::vector<Speaker> fivePointOne{S::FrontLeft, S::FrontRight, S::FrontCenter,
-                                            S::LowFrequency, S::BackLeft, S::BackRight};
+    const std::vector<Speaker> fivePointOne{S::FrontLeft,    S::FrontRight, S::FrontCenter,
+                                            S::LowFrequency, S::BackLeft,   S::BackRight};
     for (const Case& c : {
              Case{"5.1.wav", "5.1", fivePointOne, {"-c:a", "pcm_s24le"}},
-             Case{"5.1 side.wav", "5.1(side)", {S::FrontLeft, S::FrontRight, S::FrontCenter, S::LowFrequency,
-                                                S::SideLeft, S::SideRight}, {"-c:a", "pcm_s16le"}},
-             Case{"quad.wav", "quad", {S::FrontLeft, S::FrontRight, S::BackLeft, S::BackRight}, {"-c:a", "pcm_s16le"}},
-             Case{"7.1.wav", "7.1", {S::FrontLeft, S::FrontRight, S::FrontCenter, S::LowFrequency, S::BackLeft,
-                                     S::BackRight, S::SideLeft, S::SideRight}, {"-c:a", "pcm_f32le"}},
+             Case{"5.1 side.wav",
+                  "5.1(side)",
+                  {S::FrontLeft, S::FrontRight, S::FrontCenter, S::LowFrequency, S::SideLeft, S::SideRight},
+                  {"-c:a", "pcm_s16le"}},
+             Case{"quad.wav",
+                  "quad",
+                  {S::FrontLeft, S::FrontRight, S::BackLeft, S::BackRight},
+                  {"-c:a", "pcm_s16le"}},
+             Case{"7.1.wav",
+                  "7.1",
+                  {S::FrontLeft, S::FrontRight, S::FrontCenter, S::LowFrequency, S::BackLeft, S::BackRight,
+                   S::SideLeft, S::SideRight},
+                  {"-c:a", "pcm_f32le"}},
              Case{"5.1.flac", "5.1", fivePointOne, {"-c:a", "flac"}},
              Case{"5.1.ogg", "5.1", fivePointOne, {"-c:a", "libvorbis"}},
              Case{"5.1.opus", "5.1", fivePointOne, {"-c:a", "libopus", "-mapping_family", "1"}},
@@ -83,8 +96,9 @@ TEST(ChannelLayout, TheSoundServerGetsTheRealPositionOfEveryChannel) {
                              c.codec + QStringList{file});
         } else {
             Fixtures::writeWav(file, {48000, int(c.speakers.size())}, 48000, [&](int channel, qint64 frame) {
-                return 0.3f * float(std::sin(2 * std::numbers::pi * toneOf().at(c.speakers[std::size_t(channel)]) *
-                                             double(frame) / 48000));
+                return 0.3f *
+                       float(std::sin(2 * std::numbers::pi * toneOf().at(c.speakers[std::size_t(channel)]) *
+                                      double(frame) / 48000));
             });
         }
         auto opened = AudioFile::openForReading(file);
@@ -122,8 +136,9 @@ TEST(ChannelMatrix, NoDownmixCanClipAndTheLfeIsLeftOut) {
                 double sum = 0;
                 for (std::size_t i = 0; i < gains[o].size(); ++i) {
                     sum += std::abs(gains[o][i]);
-                    if (input.speakers[i] == S::LowFrequency)
+                    if (input.speakers[i] == S::LowFrequency) {
                         EXPECT_EQ(gains[o][i], 0) << channels << " into " << outputs;
+                    }
                 }
                 EXPECT_LE(sum, 1 + 1e-6) << channels << " into " << outputs;
                 EXPECT_GT(sum, 0.99) << channels << " into " << outputs << ": as loud as it can be";
@@ -148,10 +163,12 @@ TEST(ChannelMatrix, CopiesWhatTheOutputHasAndFoldsTheRest) {
              Case{4, 2, {{a, 0, b, 0}, {0, a, 0, b}}},
              Case{2, 6, {{1, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
          }) {
-        const Gains gains = ChannelMatrix::between(ChannelLayout::waveOrder(c.in), ChannelLayout::waveOrder(c.out));
+        const Gains gains =
+            ChannelMatrix::between(ChannelLayout::waveOrder(c.in), ChannelLayout::waveOrder(c.out));
         ASSERT_EQ(gains.size(), c.gains.size()) << c.in << " into " << c.out;
         for (std::size_t o = 0; o < gains.size(); ++o)
             for (std::size_t i = 0; i < gains[o].size(); ++i)
-                EXPECT_NEAR(gains[o][i], c.gains[o][i], 1e-6) << c.in << " into " << c.out << " at " << o << ", " << i;
+                EXPECT_NEAR(gains[o][i], c.gains[o][i], 1e-6)
+                    << c.in << " into " << c.out << " at " << o << ", " << i;
     }
 }

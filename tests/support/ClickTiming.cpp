@@ -92,8 +92,9 @@ std::vector<double> clockErrorsAtCountedClicks(const NullAudioOutput::Recording&
         const HostClock::Ticks heardAt = recording.heardAt(onsets[k]);
         if (heardAt < from)
             continue;
-        const auto after = std::lower_bound(samples.begin(), samples.end(), heardAt,
-                                            [](const ClockSample& s, HostClock::Ticks t) { return s.host < t; });
+        const auto after =
+            std::lower_bound(samples.begin(), samples.end(), heardAt,
+                             [](const ClockSample& s, HostClock::Ticks t) { return s.host < t; });
         if (after == samples.begin() || after == samples.end())
             continue;
         const auto before = after - 1;
