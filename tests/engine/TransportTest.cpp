@@ -399,39 +399,6 @@ TEST(Transport, HeardClockFollowsATempoDrag) {
     EXPECT_LE(*std::max_element(errors.begin(), errors.end()), 0.002);
 }
 
-// The end of the song is reported once its last frame has been heard, and all of it was played.
-TEST(Transport, ReportsTheEndOnceTheLastFrameIsHeard) {
-    const QString song = scratch("last click.wav");
-    const auto length = static_cast<qint64>(0.6 * sampleRate);
-    const auto clickAt = [](qint64 frame, qint64 start) { return frame >= start && frame < start + 32; };
-    Fixtures::writeWav(song, {sampleRate, 2}, length, [&](int, qint64 frame) {
-        return clickAt(frame, static_cast<qint64>(clickPeriod * sampleRate)) || clickAt(frame, length - 40)
-                   ? 0.9f
-                   : 0.0f;
-    });
-    Rig rig(song, 0.6);
-    HostClock::Ticks reported = 0;
-    QObject::connect(&rig.model, &TempoModel::playingChanged, [&] {
-        if (!rig.model.playing())
-            reported = HostClock::now();
-    });
-    rig.model.play();
-    ASSERT_TRUE(rig.model.playing());
-    const QDeadlineTimer deadline(10'000);
-    while (rig.model.playing() && !deadline.hasExpired())
-        spin(5);
-    ASSERT_FALSE(rig.model.playing());
-    EXPECT_DOUBLE_EQ(rig.model.playhead(), 0.6);
-
-    const auto recording = rig.output->recording();
-    const auto clicks = ClickTiming::clickOnsets(recording);
-    ASSERT_EQ(clicks.size(), 2u) << "the last click was played";
-    ASSERT_GE(recording.frameCount(), length);
-    EXPECT_LE(recording.heardAt(length - 1), reported)
-        << "reported " << HostClock::seconds(recording.heardAt(length - 1) - reported) * 1000
-        << " ms before the last frame was heard";
-}
-
 TEST(Transport, StartFrameFollowsTheLoopAndThePlayhead) {
     struct Case {
         bool loop;
@@ -457,17 +424,35 @@ TEST(Transport, StartFrameFollowsTheLoopAndThePlayhead) {
     }
 }
 
+// The end of the song is reported once its last frame has been heard, and all of it was played.
 TEST(Transport, PlaysToTheEndAndIgnoresLateHandlers) {
-    const QString shortSong = scratch("short.wav");
-    Fixtures::writeWav(shortSong, {sampleRate, 1}, static_cast<qint64>(0.4 * sampleRate), Fixtures::sine(330, sampleRate));
-    Rig rig(shortSong, 0.4);
+    const QString song = scratch("last click.wav");
+    const auto length = static_cast<qint64>(0.4 * sampleRate);
+    const auto clickAt = [](qint64 frame, qint64 start) { return frame >= start && frame < start + 32; };
+    Fixtures::writeWav(song, {sampleRate, 2}, length, [&](int, qint64 frame) {
+        return clickAt(frame, static_cast<qint64>(clickPeriod * sampleRate)) || clickAt(frame, length - 40)
+                   ? 0.9f
+                   : 0.0f;
+    });
+    Rig rig(song, 0.4);
+    HostClock::Ticks reported = 0;
+    QObject::connect(&rig.model, &TempoModel::playingChanged, [&] {
+        if (!rig.model.playing())
+            reported = HostClock::now();
+    });
     rig.model.play();
     ASSERT_TRUE(rig.model.playing());
     const QDeadlineTimer deadline(10'000);
     while (rig.model.playing() && !deadline.hasExpired())
-        spin(20);
-    EXPECT_FALSE(rig.model.playing());
+        spin(5);
+    ASSERT_FALSE(rig.model.playing());
     EXPECT_DOUBLE_EQ(rig.model.playhead(), 0.4);
+    const auto recording = rig.output->recording();
+    ASSERT_EQ(ClickTiming::clickOnsets(recording).size(), 2u) << "the last click was played";
+    ASSERT_GE(recording.frameCount(), length);
+    EXPECT_LE(recording.heardAt(length - 1), reported)
+        << "reported " << HostClock::seconds(recording.heardAt(length - 1) - reported) * 1000
+        << " ms before the last frame was heard";
 
     // A handler of an earlier playback arrives after a restart: nothing happens.
     rig.model.setPlayhead(0);

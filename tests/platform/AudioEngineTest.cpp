@@ -52,6 +52,16 @@ Fixtures::SampleFunction clicks(qint64 spacing) {
     };
 }
 
+// Half a second between clicks: far more than any clock error.
+constexpr qint64 clickSpacing = 22050;
+
+// A stereo click track of `seconds`, a click every half second from 0.5 s on, opened for playing.
+std::shared_ptr<AudioFile> clickSong(const QString& name, double seconds) {
+    const QString file = path(name);
+    Fixtures::writeWav(file, {songRate, 2}, qint64(songRate * seconds), clicks(clickSpacing));
+    return open(file);
+}
+
 // Frames of channel 0 of interleaved samples.
 std::vector<float> firstChannel(const std::vector<float>& interleaved, int channels) {
     std::vector<float> out(interleaved.size() / static_cast<std::size_t>(channels));
@@ -302,10 +312,7 @@ TEST(RenderLead, DoublesAfterEachUnderrunAndShrinksSlowlyAfterACalm) {
 // the output runs dry, the lead grows, and every click heard afterwards is heard when the clock
 // of the practice model (read as playback goes on, as the views read it) says.
 TEST(AudioEngine, AfterRunningDryTheLeadGrowsAndTheHeardClockStaysRight) {
-    const qint64 spacing = 22050;
-    const QString file = path(QStringLiteral("stalled clicks.wav"));
-    Fixtures::writeWav(file, {songRate, 2}, qint64(songRate * 3), clicks(spacing));
-    auto song = open(file);
+    auto song = clickSong(QStringLiteral("stalled clicks.wav"), 3);
     RecordingEngine recorder(5);
     AudioEngine& engine = *recorder.engine;
     ASSERT_TRUE(engine.connect(song->processingFormat()).ok());
@@ -335,9 +342,9 @@ TEST(AudioEngine, AfterRunningDryTheLeadGrowsAndTheHeardClockStaysRight) {
 
     EXPECT_GE(engine.underrunCount(), 1u);
     EXPECT_GE(engine.renderLead(), std::min(2 * leadBefore.load(), RenderLead::longest) - 1e-9);
+    const double period = double(clickSpacing) / songRate;
     const auto errors = ClickTiming::clockErrorsAtCountedClicks(
-        recorder.null->recording(), samples, double(spacing) / songRate, double(spacing) / songRate,
-        stallEnded.load() + HostClock::ticks(0.1));
+        recorder.null->recording(), samples, period, period, stallEnded.load() + HostClock::ticks(0.1));
     ASSERT_GE(errors.size(), 3u);
     EXPECT_LE(*std::max_element(errors.begin(), errors.end()), 0.002);
 }
@@ -435,10 +442,7 @@ TEST(AudioEngine, StopDropsTheQueueAndNoHandlerRunsAfterTheEngineIsGone) {
 }
 
 TEST(AudioEngine, TapsDeliverBuffersOfTheRequestedSizeStampedWithTheirConsumptionTime) {
-    const qint64 spacing = 22050;
-    const QString file = path(QStringLiteral("tapclicks.wav"));
-    Fixtures::writeWav(file, {songRate, 2}, qint64(songRate * 3), clicks(spacing));
-    auto song = open(file);
+    auto song = clickSong(QStringLiteral("tapclicks.wav"), 3);
     RecordingEngine recorder(5);
     AudioEngine& engine = *recorder.engine;
     ASSERT_TRUE(engine.connect(song->processingFormat()).ok());
