@@ -24,9 +24,10 @@ class RenderLead;
 enum class ManualRenderStatus { success, insufficientDataFromInputNode, cannotDoInCurrentContext, error };
 
 // One fixed playback graph, player → time-and-pitch unit → main mixer → output, built per
-// playback. A render thread runs the graph a few tens of milliseconds ahead of the device into a
-// lock-free ring, from which the output's device callback only copies; completion handlers run on
-// a separate engine thread. The same graph renders offline, faster than real time, for export.
+// playback. A render thread runs the graph a few tens of milliseconds ahead of the device (longer
+// after the device ran dry: RenderLead) into a lock-free ring, from which the output's device
+// callback only copies; completion handlers run on a separate engine thread. The same graph
+// renders offline, faster than real time, for export.
 class AudioEngine : private AudioOutputSource {
 public:
     // Plays through the output LORVANE_AUDIO_OUTPUT names.
