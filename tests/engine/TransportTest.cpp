@@ -368,10 +368,14 @@ TEST(Transport, TinyLoopsHaveNoHoleAtAnyRate) {
             rig.model.setPassage(0.5, 0.5 + milliseconds / 1000 + 1e-7);
             rig.model.play();
             ASSERT_TRUE(rig.model.playing());
-            spin(600);
+            // Half a second of sound, however slowly the machine starts it.
+            const QDeadlineTimer deadline(10'000);
+            while (rig.output->recording().frameCount() < static_cast<qint64>(0.5 * rate48k) &&
+                   !deadline.hasExpired())
+                spin(20);
             rig.model.stop();
             const auto recording = rig.output->recording();
-            ASSERT_GT(recording.frameCount(), static_cast<qint64>(0.4 * rate48k));
+            ASSERT_GE(recording.frameCount(), static_cast<qint64>(0.5 * rate48k));
             EXPECT_GT(quietestRms(recording), 0.5 / std::sqrt(2.0) / 2)
                 << "a hole in a loop of " << milliseconds << " ms at rate " << rate;
         }

@@ -98,9 +98,9 @@ std::vector<double> clockErrorsAtCountedClicks(const NullAudioOutput::Recording&
         if (after == samples.begin() || after == samples.end())
             continue;
         const auto before = after - 1;
-        // The clock is read every fraction of a millisecond; a click between readings far apart
-        // (the test thread was descheduled) is not judged.
-        if (after->host - before->host > 5'000'000)
+        // The clock is read every millisecond or two; a click between readings far apart (the test
+        // thread was descheduled) is not judged.
+        if (after->host - before->host > 20'000'000)
             continue;
         const double t = double(heardAt - before->host) / double(after->host - before->host);
         const double reading = before->heard + (after->heard - before->heard) * t;
