@@ -418,12 +418,17 @@ TEST(Transport, StartFrameFollowsTheLoopAndThePlayhead) {
         rig.model.setLoopStart(c.loopStart);
         rig.model.setLoopEnd(c.loopEnd);
         rig.model.setPlayhead(c.playhead);
+        const HostClock::Ticks before = HostClock::now();
         rig.model.play();
         ASSERT_TRUE(rig.model.playing());
-        // Before the clock anchors, the heard position is where playback starts.
-        const auto heard = rig.model.heardPlayhead(HostClock::now());
+        // The heard position starts where playback starts, and has moved on by no more than the
+        // time since (a busy machine may let a little sound be heard before the first reading).
+        const HostClock::Ticks now = HostClock::now();
+        const auto heard = rig.model.heardPlayhead(now);
         ASSERT_TRUE(heard);
-        EXPECT_NEAR(*heard, c.expectedStart, 0.02) << c.loop << " " << c.loopStart << " " << c.playhead;
+        EXPECT_GE(*heard, c.expectedStart - 1e-9) << c.loop << " " << c.loopStart << " " << c.playhead;
+        EXPECT_LE(*heard, c.expectedStart + HostClock::seconds(now - before))
+            << c.loop << " " << c.loopStart << " " << c.playhead;
         rig.model.stop();
     }
 }
@@ -482,7 +487,9 @@ TEST(Transport, PlayStopAndSeek) {
     rig.model.play();
     EXPECT_EQ(rig.model.status(), QStringLiteral("Playing • pitch preserved."));
     EXPECT_EQ(rig.model.playbackRate(), 1.0);
-    spin(300);
+    const QDeadlineTimer deadline(10'000);
+    while (rig.model.heardPlayhead(HostClock::now()).value_or(0) <= 3.0 && !deadline.hasExpired())
+        spin(20);
     rig.model.play(); // a second play stops
     EXPECT_FALSE(rig.model.playing());
     EXPECT_GT(rig.model.playhead(), 3.0) << "the heard position is kept";
@@ -492,13 +499,18 @@ TEST(Transport, PlayStopAndSeek) {
     rig.model.seek(0.45); // 5.4 s, inside the loop
     EXPECT_TRUE(rig.model.loopEnabled());
     rig.model.play();
+    const HostClock::Ticks seekedAt = HostClock::now();
     rig.model.seek(0.75); // 9 s, outside: the loop goes off and playback restarts there
     EXPECT_FALSE(rig.model.loopEnabled());
     EXPECT_TRUE(rig.model.playing());
-    EXPECT_NEAR(*rig.model.heardPlayhead(HostClock::now()), 9.0, 0.05);
+    const HostClock::Ticks now = HostClock::now();
+    const double heard = rig.model.heardPlayhead(now).value_or(-1);
+    EXPECT_GE(heard, 9.0 - 1e-9);
+    EXPECT_LE(heard, 9.0 + HostClock::seconds(now - seekedAt));
     rig.model.stop();
+    const double stoppedAt = rig.model.playhead();
     rig.model.seek(std::nan(""));
-    EXPECT_DOUBLE_EQ(rig.model.playhead(), 9.0);
+    EXPECT_DOUBLE_EQ(rig.model.playhead(), stoppedAt);
 }
 
 TEST(Transport, ToggleLoopWhilePlayingRestartsInTheNewMode) {

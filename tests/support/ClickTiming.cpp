@@ -86,8 +86,15 @@ std::vector<double> clockErrorsAtClicks(const NullAudioOutput::Recording& record
 std::vector<double> clockErrorsAtCountedClicks(const NullAudioOutput::Recording& recording,
                                                const std::vector<ClockSample>& samples, double firstClick,
                                                double period, HostClock::Ticks from) {
+    // The stretcher sometimes repeats a click faintly a few hundred frames later when the rate
+    // changes under it; clicks are heard at least a quarter period apart (at rate 4), so an onset
+    // within an eighth of a period of the one before is the same click.
+    const auto echoSpan = static_cast<qint64>(period / 8 * recording.format.sampleRate);
+    std::vector<qint64> onsets;
+    for (const qint64 frame : clickOnsets(recording))
+        if (onsets.empty() || frame - onsets.back() >= echoSpan)
+            onsets.push_back(frame);
     std::vector<double> errors;
-    const std::vector<qint64> onsets = clickOnsets(recording);
     for (std::size_t k = 0; k < onsets.size(); ++k) {
         const HostClock::Ticks heardAt = recording.heardAt(onsets[k]);
         if (heardAt < from)
