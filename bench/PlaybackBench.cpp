@@ -2,8 +2,8 @@
 // engine: CPU seconds per second of audio, underruns, and the heard clock's error at every click
 // heard, as the views read the clock. Then as an ordinary user would play on a busy machine:
 // without the privilege of real-time priority, both cores kept busy by other work, 60 s at 0.8
-// and +3 semitones with the finer engine, in stereo and in 6 channels: the underruns and when
-// they came.
+// and +3 semitones with the finer engine, in stereo and in 6 channels: the underruns in each
+// 10 s, how much sound was played, and the heard clock's error.
 
 #include "bench/BenchSupport.h"
 #include "engine/TempoModel.h"
@@ -39,6 +39,8 @@ struct Figures {
     // Seconds into playback at which each underrun was noticed.
     std::vector<double> underrunTimes;
     std::optional<bool> realtime;
+    // Seconds of sound the output played while the clock was read for `seconds`.
+    double playedSeconds = 0;
     double medianError = 0;
     double worstError = 0;
     std::size_t clicks = 0;
@@ -79,6 +81,7 @@ Figures playFor(const QString& song, double seconds, const Playing& playing, dou
     const double cpu = Bench::cpuSeconds() - cpuBefore;
     const auto recording = output->recording();
     figures.underruns = output->underrunCount();
+    figures.playedSeconds = double(recording.frameCount()) / recording.format.sampleRate;
     model.stop();
 
     figures.cpuPerSecond = cpu / seconds - idleCpuPerSecond;
@@ -100,17 +103,22 @@ void print(const char* engine, const Figures& figures, const char* cpuGoal) {
                 figures.clicks, figures.medianError * 1000, figures.worstError * 1000);
 }
 
-void printBusy(const char* what, const Figures& figures) {
-    std::printf("%-9s real-time priority %s, %llu underruns", what,
+// The underruns in each 10 s of the run, so that "one, then none" shows at a glance, and how much
+// sound the machine managed to render: far less than the time played means it lacked the CPU to
+// keep up at all, which no lead can make good.
+void printBusy(const char* what, const Figures& figures, double seconds) {
+    std::printf("%-9s real-time priority %s, %llu underruns (goal at most one, then none); per 10 s:", what,
                 figures.realtime.value_or(false) ? "granted (the case needs it refused)" : "not granted",
                 static_cast<unsigned long long>(figures.underruns));
-    if (!figures.underrunTimes.empty()) {
-        std::printf(" at");
-        for (double at : figures.underrunTimes)
-            std::printf(" %.1f", at);
-        std::printf(" s");
-    }
-    std::printf(" (goal at most one, then none)\n");
+    for (double from = 0; from < seconds; from += 10)
+        std::printf(" %lld", static_cast<long long>(
+                                 std::count_if(figures.underrunTimes.begin(), figures.underrunTimes.end(),
+                                               [from](double at) { return at >= from && at < from + 10; })));
+    std::printf(
+        "; %.1f s of sound played in %.0f s (%.2fx real time); heard-clock error at %zu clicks: median "
+        "%.2f ms, max %.2f ms\n",
+        figures.playedSeconds, seconds, figures.playedSeconds / seconds, figures.clicks,
+        figures.medianError * 1000, figures.worstError * 1000);
 }
 
 // From here on, no thread this process starts may have real-time priority, as for an ordinary
@@ -201,7 +209,7 @@ int main(int argc, char* argv[]) {
     const QString surround = clickTrack(folder, "clicks 5.1.wav", 6, seconds);
     dropRealtimePrivilege();
     const BusyCores busy;
-    printBusy("stereo", playFor(stereo, seconds, {"finer", 0.8, 3}, 0));
-    printBusy("6-channel", playFor(surround, seconds, {"finer", 0.8, 3}, 0));
+    printBusy("stereo", playFor(stereo, seconds, {"finer", 0.8, 3}, 0), seconds);
+    printBusy("6-channel", playFor(surround, seconds, {"finer", 0.8, 3}, 0), seconds);
     return 0;
 }
