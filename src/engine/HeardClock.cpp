@@ -24,8 +24,10 @@ double HeardClock::elapsed(const Inputs& inputs, double requestedRate, HostClock
     const HostClock::Ticks heardFrom = shifted(taken->hostTime, std::max(inputs.outputDelay(), 0.0));
     if (!startHost)
         startHost = shifted(heardFrom, -taken->outputFrame / taken->outputRate);
-    const double frame =
-        taken->outputFrame + (HostClock::seconds(now) - HostClock::seconds(heardFrom)) * taken->outputRate;
+    // While the output runs dry, what is heard stops at the last frame it took.
+    const double frame = std::min(
+        taken->outputFrame + (HostClock::seconds(now) - HostClock::seconds(heardFrom)) * taken->outputRate,
+        taken->framesTaken);
     // Nothing runs ahead of the sound: before its first frame is heard, no time has passed.
     const auto carried = frame > 0 ? inputs.carried(frame) : std::nullopt;
     if (!carried) {

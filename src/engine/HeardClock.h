@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 // Maps the host clock to the song time being heard: the song seconds elapsed since the first
@@ -13,11 +14,13 @@
 // that frame carries, through every change of rate, each from the frame where it was rendered.
 struct HeardClock {
     // The latest output the device took: at `hostTime` it took output frames from `outputFrame`
-    // (counted from the start of playback) on, at `outputRate` frames a second.
+    // (counted from the start of playback) on, at `outputRate` frames a second; it holds none
+    // beyond `framesTaken`.
     struct Taken {
         HostClock::Ticks hostTime = 0;
         double outputFrame = 0;
         double outputRate = 0;
+        double framesTaken = std::numeric_limits<double>::infinity();
     };
     // What an output frame carries: song seconds since the first scheduled sample, rendered at
     // `rate`.

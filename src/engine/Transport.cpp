@@ -190,11 +190,13 @@ HeardClock::Inputs TempoModel::heardClockInputs() {
     PlayerNode& player = m_engine->player();
     AudioEngine& engine = *m_engine;
     HeardClock::Inputs inputs;
-    inputs.taken = [&player]() -> std::optional<HeardClock::Taken> {
+    inputs.taken = [&player, &engine]() -> std::optional<HeardClock::Taken> {
         const auto renderTime = player.lastRenderTime();
         if (!renderTime || !renderTime->hostTimeValid)
             return std::nullopt;
-        return HeardClock::Taken{renderTime->hostTime, renderTime->sampleTime, renderTime->sampleRate};
+        // Read after the stamp, so never short of the frames it took.
+        return HeardClock::Taken{renderTime->hostTime, renderTime->sampleTime, renderTime->sampleRate,
+                                 engine.consumedSincePlay()};
     };
     inputs.outputDelay = [&engine] { return AudioDelay::seconds(engine); };
     inputs.carried = [&player](double outputFrame) -> std::optional<HeardClock::Carried> {

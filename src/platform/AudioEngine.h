@@ -57,6 +57,8 @@ public:
     std::optional<bool> realtimePriority() const { return m_realtimePriority; }
     // Seconds the render thread keeps rendered ahead of the device.
     double renderLead() const { return m_renderLead.load(std::memory_order_relaxed); }
+    // Output frames, counted from play(), that the device (or the offline caller) has taken.
+    double consumedSincePlay() const;
 
     // Renders offline instead of to the output, into `renderFormat` (whose rate may differ from
     // the file's: the stretcher converts it; whose channels, in WAVE order, the mixer fills by
@@ -82,7 +84,6 @@ private:
     void renderBlock(qint64 frames);
     qint64 framesSincePlay(qint64 frames) const { return frames - m_player.epochStart(); }
     AudioTimeStamp stampOf(qint64 outputFrameSincePlay) const;
-    double consumedSincePlay() const;
     // Output frames, counted from play(), whose sound has reached the ear by now.
     double heardSincePlay() const;
     // Render thread: the lead grown after the output ran dry, or shrunk after a calm.

@@ -220,16 +220,19 @@ TEST(HeardClock, FollowsARateChangeFromTheFrameWhereItWasRendered) {
 }
 
 TEST(HeardClock, FollowsTheOutputAfterItRanDry) {
-    HeardClock::Taken taken{HostClock::ticks(100), 44'100, 44'100};
+    // At 100 the device took output from 1 s on, and nothing beyond 2 s.
+    HeardClock::Taken taken{HostClock::ticks(100), 44'100, 44'100, 88'200};
     HeardClock clock(1);
     HeardClock::Inputs inputs;
     inputs.taken = [&] { return taken; };
     inputs.outputDelay = [] { return 0.02; };
     inputs.carried = carriedAt(44'100, 1);
     ASSERT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(101.02)), 2.0, 1e-9);
+    EXPECT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(101.07)), 2.0, 1e-9)
+        << "while the output is dry, the clock waits with the sound";
 
     // The output waited 80 ms for data: two seconds of song are taken at 102.08, not 102.0.
-    taken = {HostClock::ticks(102.08), 88'200, 44'100};
+    taken = {HostClock::ticks(102.08), 88'200, 44'100, 88'200 + 44'100 * 2};
     EXPECT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(102.10)), 2.0, 1e-9);
     EXPECT_NEAR(clock.elapsed(inputs, 1, HostClock::ticks(103.10)), 3.0, 1e-9);
 }
