@@ -522,11 +522,16 @@ TEST(Transport, ToggleLoopWhilePlayingRestartsInTheNewMode) {
     rig.model.setLoopEnd(4);
     rig.model.setPlayhead(8);
     rig.model.play();
+    const HostClock::Ticks toggledAt = HostClock::now();
     rig.model.toggleLoop();
     EXPECT_TRUE(rig.model.loopEnabled());
     EXPECT_TRUE(rig.model.locatorsSetByUser());
     ASSERT_TRUE(rig.model.playing());
-    EXPECT_NEAR(*rig.model.heardPlayhead(HostClock::now()), 2.0, 0.02) << "outside the loop: from its start";
+    // Outside the loop: from its start, at most as far on as the time since the toggle.
+    const HostClock::Ticks now = HostClock::now();
+    const double heard = rig.model.heardPlayhead(now).value_or(-1);
+    EXPECT_GE(heard, 2.0 - 1e-9);
+    EXPECT_LE(heard, 2.0 + HostClock::seconds(now - toggledAt));
     rig.model.toggleLoop();
     EXPECT_TRUE(rig.model.playing());
     rig.model.stop();
