@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -51,14 +52,35 @@ std::optional<PracticeSettings> readSettings(const CliOptions& options, QString&
         bool endOk = false;
         if (bounds.size() == 2)
             settings.loop = std::pair{bounds[0].toDouble(&startOk), bounds[1].toDouble(&endOk)};
-        if (!startOk || !endOk)
+        if (!startOk || !endOk || !std::isfinite(settings.loop->first) ||
+            !std::isfinite(settings.loop->second))
             error = QStringLiteral("--loop takes two times in seconds, as in --loop 12.5,20.");
+        else if (!(settings.loop->first < settings.loop->second))
+            error = QStringLiteral("--loop needs its end after its start, not %1.").arg(*loop);
     }
     if (settings.targetBPM && settings.speedPercent)
         error = QStringLiteral("Give either --target-bpm or --speed, not both.");
     if (!error.isEmpty())
         return std::nullopt;
     return settings;
+}
+
+// "(0 to 240.5 s)": the times a song of this length has.
+QString songSpan(double duration) {
+    return QStringLiteral("(0 to %1 s)").arg(duration);
+}
+
+// Checks the times against the song's length, now that it is known.
+std::optional<QString> timesOutsideTheSong(const TempoModel& model, const PracticeSettings& settings,
+                                           const CliOptions& options) {
+    const double duration = model.duration();
+    if (settings.loop && !(settings.loop->first >= 0 && settings.loop->second <= duration))
+        return QStringLiteral("The loop must lie inside the song %1.").arg(songSpan(duration));
+    // Playing from the end would play nothing at all.
+    if (!settings.loop && settings.start && !(*settings.start >= 0 && *settings.start < duration))
+        return QStringLiteral("--start must lie inside the song %1, not %2.")
+            .arg(songSpan(duration), *options.value("start"));
+    return std::nullopt;
 }
 
 void applySettings(TempoModel& model, const PracticeSettings& settings) {
@@ -93,10 +115,9 @@ int runPlayCommand(const QStringList& arguments) {
     TempoModel model;
     if (!CliSong::load(model, options->positional().first()))
         return 1;
+    if (const auto outside = timesOutsideTheSong(model, *settings, *options))
+        return failWith(*outside);
     applySettings(model, *settings);
-    if (settings->loop && !model.loopEnabled())
-        return failWith(
-            QStringLiteral("The loop must lie inside the song (0 to %1 s).").arg(model.duration()));
 
     model.playFromLoop();
     if (!model.playing())

@@ -146,6 +146,29 @@ TEST(Cli, PlayRejectsBadOptions) {
     }
 }
 
+TEST(Cli, PlayRefusesTimesOutsideTheSong) {
+    const QString song = TestEnvironment::home() + "/four seconds.wav";
+    Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
+    struct Case {
+        QStringList options;
+        QString error;
+    };
+    for (const Case& c : {
+             Case{{"--start", "500"}, "--start must lie inside the song (0 to 4 s), not 500."},
+             Case{{"--start", "4"}, "--start must lie inside the song (0 to 4 s), not 4."},
+             Case{{"--start", "-1"}, "--start must lie inside the song (0 to 4 s), not -1."},
+             Case{{"--loop", "3,2.5"}, "--loop needs its end after its start, not 3,2.5."},
+             Case{{"--loop", "2,2"}, "--loop needs its end after its start, not 2,2."},
+             Case{{"--loop", "1,9"}, "The loop must lie inside the song (0 to 4 s)."},
+         }) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const CliRun run = runCli(QStringList{"play", song, "--seconds", "0.5"} + c.options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.error + "\n");
+        EXPECT_TRUE(run.out.isEmpty()) << "nothing plays: " << run.out.toStdString();
+    }
+}
+
 TEST(Cli, ExportWritesThePracticeSoundInTheFormatOfItsName) {
     const QString song = TestEnvironment::home() + "/export source.wav";
     Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
