@@ -6,7 +6,8 @@
 
 namespace InterleavedChunks {
 
-Result<void> read(AudioFile& file, qint64 frames, const Error& noBuffer, const ChunkHandler& take) {
+Result<void> read(AudioFile& file, qint64 frames, const Error& noBuffer, const ChunkHandler& take,
+                  const std::stop_token& cancel) {
     const qint64 channels = file.processingFormat().channelCount;
     std::vector<float> samples;
     try {
@@ -15,6 +16,8 @@ Result<void> read(AudioFile& file, qint64 frames, const Error& noBuffer, const C
         return noBuffer;
     }
     for (qint64 done = 0; done < frames;) {
+        if (cancel.stop_requested())
+            return Error::cancelled();
         const Result<qint64> read =
             file.readInterleaved(samples.data(), std::min(chunkFrames, frames - done));
         if (!read)

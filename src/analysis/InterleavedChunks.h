@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <stop_token>
 
 // Reading a sound file from its start in chunks of interleaved frames through one reused buffer,
 // for the passes that take every channel of every frame: tempo and waveform.
@@ -21,8 +22,9 @@ constexpr qint64 slack = 8;
 using ChunkHandler = std::function<void(const float* samples, qint64 frames)>;
 
 // Hands the file's frames from its current position to `take`, chunk by chunk, until `frames`
-// frames have arrived or the file ends. Fails with the read's error, or with `noBuffer` when no
-// buffer can be had.
-Result<void> read(AudioFile& file, qint64 frames, const Error& noBuffer, const ChunkHandler& take);
+// frames have arrived or the file ends. Fails with the read's error, with `noBuffer` when no
+// buffer can be had, or with Error::cancelled() once `cancel` asks to stop.
+Result<void> read(AudioFile& file, qint64 frames, const Error& noBuffer, const ChunkHandler& take,
+                  const std::stop_token& cancel = {});
 
 } // namespace InterleavedChunks

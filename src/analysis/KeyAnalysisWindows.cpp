@@ -53,7 +53,7 @@ qint64 KeyWindowPlan::start(int index) const {
 
 namespace KeyAnalysisWindows {
 
-bool read(const QString& path, const WindowHandler& handler) {
+bool read(const QString& path, const WindowHandler& handler, const std::stop_token& cancel) {
     auto file = AudioFile::openForReading(path);
     if (!file)
         return false;
@@ -72,7 +72,7 @@ bool read(const QString& path, const WindowHandler& handler) {
     std::vector<double> window(SongKeyAnalyzer::windowSize);
     const int channels = std::min(format.channelCount, channelLimit);
     bool anyRead = false;
-    for (int index = 0; index < plan->count; ++index) {
+    for (int index = 0; index < plan->count && !cancel.stop_requested(); ++index) {
         const qint64 start = plan->start(index);
         if (!file->seek(start))
             continue;

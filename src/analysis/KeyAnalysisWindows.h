@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 
 // Where key analysis looks in a sound file: up to 72 blocks spread evenly from the start of the
 // file to its last full block. Each block is reduced to one window of 8,192 samples per channel by
@@ -41,7 +42,8 @@ using WindowHandler = std::function<void(std::span<const double> window, double 
 
 // Seeks to and reads only the planned blocks of the file and hands every window to the handler.
 // Returns whether any audio was read: files that cannot be opened, have an unsupported rate or no
-// frames, and blocks that fail to read are skipped.
-bool read(const QString& path, const WindowHandler& handler);
+// frames, and blocks that fail to read are skipped. Once `cancel` asks to stop, no further block
+// is read.
+bool read(const QString& path, const WindowHandler& handler, const std::stop_token& cancel = {});
 
 } // namespace KeyAnalysisWindows

@@ -350,14 +350,17 @@ SongKeyEstimate SongKeyAnalyzer::estimate() const {
     return result;
 }
 
-SongKeyEstimate SongKeyAnalyzer::estimate(const QStringList& files) {
+SongKeyEstimate SongKeyAnalyzer::estimate(const QStringList& files, const std::stop_token& cancel) {
     SongKeyAnalyzer analyzer;
     bool anyRead = false;
     for (const QString& file : files) {
         if (KeyAnalysisWindows::read(
-                file, [&](std::span<const double> window, double rate) { analyzer.add(window, rate); }))
+                file, [&](std::span<const double> window, double rate) { analyzer.add(window, rate); },
+                cancel))
             anyRead = true;
     }
+    if (cancel.stop_requested())
+        return {};
     if (!anyRead) {
         SongKeyEstimate unreadable;
         unreadable.unreadable = true;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <span>
+#include <stop_token>
 
 // Estimates a song's key and the reference tuning of its recording from short spectral windows.
 // Each window adds to a pitch-energy profile of 120 bins (12 pitch classes in tenths of a
@@ -25,8 +26,9 @@ public:
 
     // Reads up to 72 windows spread over each file (the first two channels of each) and estimates
     // from all of them. Unreadable files are skipped; only when nothing at all could be read is
-    // the estimate `unreadable`, without a tuning.
-    static SongKeyEstimate estimate(const QStringList& files);
+    // the estimate `unreadable`, without a tuning. Once `cancel` asks to stop, the estimate has
+    // every field absent.
+    static SongKeyEstimate estimate(const QStringList& files, const std::stop_token& cancel = {});
 
 private:
     std::array<double, 120> m_pitchEnergy{};

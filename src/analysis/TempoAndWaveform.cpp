@@ -4,7 +4,8 @@
 #include "analysis/TempoEstimator.h"
 #include "platform/AudioFile.h"
 
-Result<TempoAndWaveform> estimateTempoAndWaveform(const QString& path, qint64 columns) {
+Result<TempoAndWaveform> estimateTempoAndWaveform(const QString& path, qint64 columns,
+                                                  const std::stop_token& cancel) {
     Result<AudioFile> file = AudioFile::openForReading(path);
     if (!file)
         return file.error();
@@ -14,11 +15,13 @@ Result<TempoAndWaveform> estimateTempoAndWaveform(const QString& path, qint64 co
     WaveformBuilder waveform(file->processingFormat(), file->length(), columns);
 
     const qint64 frames = waveform.wantsFrames() ? file->length() : tempo->framesWanted();
-    const Result<void> read = InterleavedChunks::read(*file, frames, TempoEstimator::tooShort(),
-                                                      [&](const float* samples, qint64 count) {
-                                                          tempo->add(samples, count);
-                                                          waveform.add(samples, count);
-                                                      });
+    const Result<void> read = InterleavedChunks::read(
+        *file, frames, TempoEstimator::tooShort(),
+        [&](const float* samples, qint64 count) {
+            tempo->add(samples, count);
+            waveform.add(samples, count);
+        },
+        cancel);
     if (!read)
         return read.error();
     const Result<double> bpm = tempo->estimate();

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <stop_token>
+
 struct TempoAndWaveform {
     double bpm = 0;
     Waveform waveform;
@@ -12,5 +14,7 @@ struct TempoAndWaveform {
 
 // estimateBPM and makeWaveform of the same file in one read of it instead of two, with exactly
 // their results. Fails as estimateBPM fails; a read that fails after the tempo's 90 seconds fails
-// it as makeWaveform would. Blocking: call it on a worker thread.
-Result<TempoAndWaveform> estimateTempoAndWaveform(const QString& path, qint64 columns);
+// it as makeWaveform would. A request to stop ends the read with Error::cancelled(). Blocking:
+// call it on a worker thread.
+Result<TempoAndWaveform> estimateTempoAndWaveform(const QString& path, qint64 columns,
+                                                  const std::stop_token& cancel = {});

@@ -1,6 +1,7 @@
 #include "engine/ExportConversion.h"
 
 #include "media/AudioExtractor.h"
+#include "platform/ChildProcess.h"
 
 #include <QProcess>
 #include <QStringDecoder>
@@ -37,7 +38,8 @@ QString failureText(const QByteArray& errorOutput) {
 
 } // namespace
 
-Result<void> convertExport(const QString& wav, const QString& destination, const QString& format) {
+Result<void> convertExport(const QString& wav, const QString& destination, const QString& format,
+                           std::stop_token cancel) {
     const auto ffmpeg = AudioExtractor::ffmpeg();
     if (!ffmpeg)
         return Error::lorvane(20, QStringLiteral("Bundled FFmpeg is unavailable."));
@@ -52,7 +54,8 @@ Result<void> convertExport(const QString& wav, const QString& destination, const
         return Error{QStringLiteral("QProcess"), static_cast<int>(process.error()),
                      QStringLiteral("Couldn’t start ffmpeg: %1").arg(process.errorString())};
     // The process's error output is collected while it runs, so a talkative ffmpeg never stalls.
-    process.waitForFinished(-1);
+    if (!waitUntilEnded(process, cancel))
+        return Error::cancelled();
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return {};
     return Error::lorvane(21, failureText(process.readAllStandardError()));

@@ -71,15 +71,15 @@ Job practiceJob(const TempoModel& model, const QString& destination, const QStri
     return job;
 }
 
-Result<void> write(const Job& job) {
+Result<void> write(const Job& job, std::stop_token cancel) {
     const QString partial = partialPath(job.destination, job.format);
     const bool isWav = job.format == QLatin1String("wav");
     const QString wav =
         isWav ? partial : QDir::tempPath() + QLatin1Char('/') + uniqueName() + QStringLiteral(".wav");
     Result<void> outcome =
-        TempoAudioRenderer::render(job.sourceURL, wav, job.ratio, job.pitchCents, job.render);
+        TempoAudioRenderer::render(job.sourceURL, wav, job.ratio, job.pitchCents, job.render, cancel);
     if (outcome && !isWav)
-        outcome = convertExport(wav, partial, job.format);
+        outcome = convertExport(wav, partial, job.format, cancel);
     if (outcome)
         outcome = moveOver(partial, job.destination);
     if (!outcome)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 class TempoModel;
 
@@ -37,7 +38,8 @@ Job practiceJob(const TempoModel& model, const QString& destination, const QStri
 
 // Renders (and for AIFF and MP3 converts) into a temporary file beside the destination, which
 // replaces the destination only once it is complete: a failed export leaves an existing file as
-// it was. No temporary file outlives the call. Blocks: call it on a worker thread.
-Result<void> write(const Job& job);
+// it was. No temporary file outlives the call, also when `cancel` stops it (Error::cancelled()).
+// Blocks: call it on a worker thread.
+Result<void> write(const Job& job, std::stop_token cancel = {});
 
 } // namespace PracticeExport

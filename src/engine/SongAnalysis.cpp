@@ -13,34 +13,38 @@ namespace SongAnalysis {
 namespace {
 
 // The file itself when it reads as audio; otherwise its sound extracted into the cache.
-Result<QString> soundFileOf(const QString& path, bool isVideo) {
+Result<QString> soundFileOf(const QString& path, bool isVideo, const std::stop_token& cancel) {
     if (!isVideo && AudioFile::openForReading(path).ok())
         return path;
-    return AudioExtractor::extract(path);
+    return AudioExtractor::extract(path, cancel);
 }
 
 } // namespace
 
-void run(const QString& path, bool isVideo, const SongAnalysisReports& reports) {
-    const Result<QString> soundFile = soundFileOf(path, isVideo);
+void run(const QString& path, bool isVideo, const SongAnalysisReports& reports, std::stop_token cancel) {
+    const Result<QString> soundFile = soundFileOf(path, isVideo, cancel);
     if (!soundFile) {
-        reports.openFailed(soundFile.error());
+        if (!soundFile.error().isCancellation())
+            reports.openFailed(soundFile.error());
         return;
     }
     reports.soundFileFound(*soundFile);
-    analyseSound(*soundFile, reports);
+    analyseSound(*soundFile, reports, cancel);
 }
 
-void analyseSound(const QString& soundFile, const SongAnalysisReports& reports) {
+void analyseSound(const QString& soundFile, const SongAnalysisReports& reports, std::stop_token cancel) {
     // The key reads only a few windows, the tempo and waveform the whole file: together they keep
     // two cores busy. Should no thread be available, the key is estimated when it is asked for.
-    std::future<SongKeyEstimate> key = std::async(std::launch::async | std::launch::deferred, [soundFile] {
-        return SongKeyAnalyzer::estimate({soundFile});
-    });
-    Result<TempoAndWaveform> tempoAndWaveform = estimateTempoAndWaveform(soundFile, waveformColumns);
-    reports.keyEstimated(key.get());
+    std::future<SongKeyEstimate> key =
+        std::async(std::launch::async | std::launch::deferred,
+                   [soundFile, cancel] { return SongKeyAnalyzer::estimate({soundFile}, cancel); });
+    Result<TempoAndWaveform> tempoAndWaveform = estimateTempoAndWaveform(soundFile, waveformColumns, cancel);
+    const SongKeyEstimate estimate = key.get();
+    if (!cancel.stop_requested())
+        reports.keyEstimated(estimate);
     if (!tempoAndWaveform) {
-        reports.analysisFailed(tempoAndWaveform.error());
+        if (!tempoAndWaveform.error().isCancellation())
+            reports.analysisFailed(tempoAndWaveform.error());
         return;
     }
 

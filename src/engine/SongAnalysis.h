@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <functional>
+#include <stop_token>
 
 // The analysis of a freshly analysed song: waveform peaks, length and tempo.
 struct AnalysedSong {
@@ -19,7 +20,8 @@ struct AnalysedSong {
 };
 
 // Where the steps of one analysis run report. Each report is made on the worker thread running
-// the analysis, in the order of the steps; after a failure nothing more is reported.
+// the analysis, in the order of the steps; after a failure nothing more is reported, and a step
+// that a request to stop cut short reports nothing.
 struct SongAnalysisReports {
     std::function<void(const Error&)> openFailed;
     std::function<void(const QString& soundFile)> soundFileFound;
@@ -37,13 +39,13 @@ constexpr int overviewFactor = 32;
 constexpr double halvingThresholdBPM = 160.0;
 
 // Finds the sound of a file (the file itself when it reads as audio, otherwise its sound
-// extracted into the cache), then analyses it as analyseSound does. Blocking: runs on a worker
-// thread.
-void run(const QString& path, bool isVideo, const SongAnalysisReports& reports);
+// extracted into the cache), then analyses it as analyseSound does. A request to stop ends the
+// run within a moment, an unfinished extraction removed. Blocking: runs on a worker thread.
+void run(const QString& path, bool isVideo, const SongAnalysisReports& reports, std::stop_token cancel = {});
 
 // Estimates key and tuning, tempo and waveform of a sound file and reports the key, then the
 // analysis or its failure. The key is estimated on a second thread while this one reads the file
 // once for tempo and waveform. Blocking: runs on a worker thread.
-void analyseSound(const QString& soundFile, const SongAnalysisReports& reports);
+void analyseSound(const QString& soundFile, const SongAnalysisReports& reports, std::stop_token cancel = {});
 
 } // namespace SongAnalysis

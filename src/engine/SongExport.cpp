@@ -35,8 +35,8 @@ void TempoModel::exportAudio() {
 
     const quint64 load = m_latestLoad;
     const QPointer<TempoModel> model(this);
-    QThreadPool::globalInstance()->start([job, model, load] {
-        const Result<void> outcome = PracticeExport::write(job);
+    QThreadPool::globalInstance()->start([job, model, load, cancel = m_cancelWork.get_token()] {
+        const Result<void> outcome = PracticeExport::write(job, cancel);
         onMainThread(model, [outcome, destination = job.destination, load](TempoModel& m) {
             m.finishExport(outcome, destination, load);
         });

@@ -88,7 +88,9 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
             m.findBeatsAndChords(load, path);
         });
     };
-    QThreadPool::globalInstance()->start([path, isVideo, reports] { SongAnalysis::run(path, isVideo, reports); });
+    QThreadPool::globalInstance()->start([path, isVideo, reports, cancel = m_cancelWork.get_token()] {
+        SongAnalysis::run(path, isVideo, reports, cancel);
+    });
 }
 
 bool TempoModel::isCurrentLoad(quint64 load, const QString& path) const {

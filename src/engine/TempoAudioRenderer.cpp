@@ -78,9 +78,12 @@ Result<Block> renderBlock(AudioEngine& engine, AudioBuffer& buffer, quint32 fram
     }
 }
 
-Result<void> renderAll(AudioEngine& engine, AudioBuffer& buffer, AudioFile& out, qint64 total) {
+Result<void> renderAll(AudioEngine& engine, AudioBuffer& buffer, AudioFile& out, qint64 total,
+                       const std::stop_token& cancel) {
     qint64 done = 0;
     while (done < total) {
+        if (cancel.stop_requested())
+            return Error::cancelled();
         const auto frames = static_cast<quint32>(std::min<qint64>(total - done, blockFrames));
         const auto block = renderBlock(engine, buffer, frames, out);
         if (!block)
@@ -97,7 +100,7 @@ Result<void> renderAll(AudioEngine& engine, AudioBuffer& buffer, AudioFile& out,
 namespace TempoAudioRenderer {
 
 Result<void> render(const QString& sourceURL, const QString& destination, double ratio, float pitchCents,
-                    const Settings& settings) {
+                    const Settings& settings, std::stop_token cancel) {
     auto opened = AudioFile::openForReading(sourceURL);
     if (!opened)
         return opened.error();
@@ -132,7 +135,7 @@ Result<void> render(const QString& sourceURL, const QString& destination, double
         std::llround(double(file->length()) * format.sampleRate / fileFormat.sampleRate / rate +
                      extraSeconds * format.sampleRate);
     clearUpperVectorState();
-    const Result<void> rendered = renderAll(engine, buffer, *out, total);
+    const Result<void> rendered = renderAll(engine, buffer, *out, total, cancel);
     engine.player().stop();
     engine.stop();
     if (!rendered)

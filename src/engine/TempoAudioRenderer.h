@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 // Renders a whole sound file at a practice tempo and key into a 24-bit WAV file, offline and
 // faster than real time, through the same player → time-and-pitch → mixer graph that playback
@@ -24,8 +25,9 @@ struct Settings {
 // The file at `ratio` (limited to 0.25…4) shifted by `pitchCents`: the song's length at that
 // tempo plus 2 seconds, so that nothing the stretcher still gives after the last song frame is
 // cut. Errors of the file, the graph or the writing are passed on; a render that cannot go on
-// fails with "The file couldn’t be saved.".
+// fails with "The file couldn’t be saved.". A request to stop ends it within a block, with
+// Error::cancelled() and the destination left unfinished.
 Result<void> render(const QString& sourceURL, const QString& destination, double ratio, float pitchCents,
-                    const Settings& settings = {});
+                    const Settings& settings = {}, std::stop_token cancel = {});
 
 } // namespace TempoAudioRenderer

@@ -23,6 +23,7 @@ TempoModel::TempoModel(QObject* parent) : QObject(parent) {}
 
 TempoModel::~TempoModel() {
     m_stopBeatsAndChords.request_stop();
+    m_cancelWork.request_stop();
 }
 
 template <typename T>

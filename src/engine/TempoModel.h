@@ -67,6 +67,8 @@ class TempoModel : public QObject, public HeardSound {
 
 public:
     explicit TempoModel(QObject* parent = nullptr);
+    // Ends the song's loading and every export still running in the background within a moment,
+    // with their temporary files removed: quitting must not wait for them.
     ~TempoModel() override;
 
     // Last path component of the opened file.
@@ -325,6 +327,8 @@ private:
     // Stops the search for the current song's beats and chords when another song is loaded or the
     // model goes.
     std::stop_source m_stopBeatsAndChords;
+    // Asks the background work of this model to stop.
+    std::stop_source m_cancelWork;
 
     // The playback graph, present from a start of playback to the next stop; the controls point
     // into it.

@@ -2,6 +2,7 @@
 
 #include "media/AppFolders.h"
 #include "media/CacheEntryLock.h"
+#include "platform/ChildProcess.h"
 #include "platform/ResourceFolder.h"
 
 #include <QCryptographicHash>
@@ -175,7 +176,7 @@ Error readFailure(const QByteArray& errorOutput) {
                                  leadingCharacters(text, errorOutputCharacters));
 }
 
-Result<void> runFfmpeg(const QString& program, const QStringList& arguments) {
+Result<void> runFfmpeg(const QString& program, const QStringList& arguments, const std::stop_token& cancel) {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
@@ -183,7 +184,8 @@ Result<void> runFfmpeg(const QString& program, const QStringList& arguments) {
         return Error{QStringLiteral("QProcess"), static_cast<int>(process.error()),
                      QStringLiteral("Couldn’t start ffmpeg: %1").arg(process.errorString())};
     }
-    process.waitForFinished(-1);
+    if (!waitUntilEnded(process, cancel))
+        return Error::cancelled();
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return {};
     return readFailure(process.readAllStandardError());
@@ -216,7 +218,7 @@ QString cachedSideFile(const QString& source, const QString& extension) {
     return cachedWAV(source).chopped(4) + extension;
 }
 
-Result<QString> extract(const QString& source) {
+Result<QString> extract(const QString& source, std::stop_token cancel) {
     const QString entry = cachedWAV(source);
     if (const auto reused = reuse(entry))
         return *reused;
@@ -237,7 +239,7 @@ Result<QString> extract(const QString& source) {
 
     const QString partial = newPartialPath(entry);
     // An absolute path, so that a file named "-x.mp4" cannot pass for an option.
-    const auto ran = runFfmpeg(*program, extractionArguments(standardizedPath(source), partial));
+    const auto ran = runFfmpeg(*program, extractionArguments(standardizedPath(source), partial), cancel);
     const auto moved = ran ? moveIntoPlace(partial, entry) : ran;
     if (!moved) {
         QFile::remove(partial);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 // Turns any media file into a WAV file in the per-user sound cache by running the bundled
 // ffmpeg, reuses that WAV while the source is unchanged, and keeps the cache under
@@ -29,7 +30,9 @@ QString cachedSideFile(const QString& source, const QString& extension);
 // running ffmpeg. Blocks until ffmpeg is done: call it on a worker thread, never the main thread.
 // Errors in the domain "Lorvane": code 1 when ffmpeg is missing, code 2 when the sound cannot be
 // read; other failures (cache folder, process start, final move) carry the system's reason.
-Result<QString> extract(const QString& source);
+// A request to stop ends ffmpeg at once, removes its unfinished file and fails with
+// Error::cancelled().
+Result<QString> extract(const QString& source, std::stop_token cancel = {});
 
 namespace detail {
 

@@ -17,31 +17,14 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr double songRate = 44100;
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QString& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedVariable() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using TestEnvironment::ScopedVariable;
 
 // An output that only tells its device's format, as a sound server does once it is known.
 class DeviceFormatOutput : public AudioOutput {
@@ -64,15 +47,6 @@ private:
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
-}
-
-void writeExecutable(const QString& path, const QByteArray& script) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(script);
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 }
 
 struct ReadBack {
@@ -373,7 +347,7 @@ TEST_F(ExportTest, AFailedExportLeavesTheFileItWouldReplace) {
              Case{"take.wav", QByteArray(), true, QString()},
          }) {
         SCOPED_TRACE(c.name);
-        writeExecutable(tools + QStringLiteral("/Tools/ffmpeg"), c.ffmpeg);
+        Fixtures::writeExecutable(tools + QStringLiteral("/Tools/ffmpeg"), c.ffmpeg);
         const QString destination = exports() + QLatin1Char('/') + QString::fromUtf8(c.name);
         {
             QFile previous(destination);
@@ -394,17 +368,19 @@ TEST_F(ExportTest, AFailedExportLeavesTheFileItWouldReplace) {
     }
 }
 
-// A bundled ffmpeg that waits until the test lets it go (or a minute has passed), then fails.
+// A bundled ffmpeg that notes that it runs, then waits until the test lets it go (or a minute has
+// passed), then fails.
 // However the test ends, it lets it go and waits until no worker runs, so that nothing is left
 // waiting when the test's folder goes.
 class HeldFfmpeg {
 public:
     explicit HeldFfmpeg(const QString& folder)
-        : m_release(folder + QStringLiteral("/release")),
+        : m_release(folder + QStringLiteral("/release")), m_running(folder + QStringLiteral("/running")),
           m_resources("LORVANE_RESOURCES", folder + QStringLiteral("/resources")) {
-        writeExecutable(folder + QStringLiteral("/resources/Tools/ffmpeg"),
-                        "#!/bin/sh\nfor i in $(seq 3000); do [ -e '" + QFile::encodeName(m_release) +
-                            "' ] && break; sleep 0.02; done\nexit 1\n");
+        Fixtures::writeExecutable(folder + QStringLiteral("/resources/Tools/ffmpeg"),
+                                  "#!/bin/sh\n: > '" + QFile::encodeName(m_running) +
+                                      "'\nfor i in $(seq 3000); do [ -e '" + QFile::encodeName(m_release) +
+                                      "' ] && break; sleep 0.02; done\nexit 1\n");
         m_threads = QThreadPool::globalInstance()->maxThreadCount();
         // The export and the load each need a worker of their own here.
         QThreadPool::globalInstance()->setMaxThreadCount(std::max(m_threads, 2));
@@ -415,9 +391,11 @@ public:
         QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
     }
     void letGo() { QFile(m_release).open(QIODevice::WriteOnly); }
+    bool hasRun() const { return QFileInfo::exists(m_running); }
 
 private:
     QString m_release;
+    QString m_running;
     ScopedVariable m_resources;
     int m_threads = 0;
 };
@@ -451,6 +429,41 @@ TEST_F(ExportTest, AnExportEndingDuringALaterLoadLeavesTheLoadItsShare) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.status() != loadStatus; }, 120'000));
     EXPECT_TRUE(model.status().startsWith(QStringLiteral("Could not open: "))) << model.status();
     EXPECT_FALSE(model.busy());
+}
+
+// Quitting destroys the practice model: an export still rendering or converting ends at once, and
+// nothing it wrote is left beside the destination or in the temporary folder.
+TEST_F(ExportTest, DestroyingTheModelEndsItsExportAndRemovesItsFiles) {
+    HeldFfmpeg ffmpeg(temporary() + QStringLiteral("/.."));
+    const QString threeHours = songs() + QStringLiteral("/three hours.wav");
+    Fixtures::writeLongWav(threeHours, {songRate, 2}, qint64(3 * 3600 * songRate), 0,
+                           Fixtures::sine(440, songRate));
+    struct Case {
+        const char* name;
+        QString source;
+        std::function<bool()> working;
+    };
+    for (const Case& c : {
+             Case{"rendering.wav", threeHours, [&] { return !entries(exports()).isEmpty(); }},
+             Case{"converting.mp3", song, [&] { return ffmpeg.hasRun(); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto exporting = std::make_unique<TempoModel>();
+        exporting->setOpenedURL(c.source);
+        exporting->setSourceURL(c.source);
+        FilePanels panels;
+        panels.saveExport = [&](const QString&) {
+            return exports() + QLatin1Char('/') + QString::fromUtf8(c.name);
+        };
+        exporting->setFilePanels(panels);
+        exporting->exportAudio();
+        ASSERT_TRUE(QTest::qWaitFor(c.working, 60'000));
+
+        exporting.reset();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000)) << "the export goes on";
+        EXPECT_TRUE(entries(exports()).isEmpty()) << entries(exports()).join(", ");
+        EXPECT_TRUE(entries(temporary()).isEmpty()) << entries(temporary()).join(", ");
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "analysis/WaveformPeaks.h"
 #include "engine/SongAnalysis.h"
 #include "engine/TempoModel.h"
+#include "media/AppFolders.h"
 #include "platform/NumberText.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
@@ -11,7 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <cstring>
@@ -185,6 +189,39 @@ TEST(SongLoading, AVideosSoundIsReadFirst) {
     EXPECT_NE(model.sourceURL(), video);
     EXPECT_TRUE(model.sourceURL().endsWith(QStringLiteral(".wav")));
     EXPECT_NEAR(model.duration(), 4.0, 0.05);
+}
+
+// Quitting destroys the practice model: an extraction it started ends at once, without leaving
+// its unfinished file or its lock in the sound cache.
+TEST(SongLoading, DestroyingTheModelEndsItsExtraction) {
+    const QString resources = scratch("held ffmpeg");
+    // Writes its output, then takes a minute before it fails.
+    Fixtures::writeExecutable(resources + "/Tools/ffmpeg",
+                              "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\n"
+                              "for i in $(seq 3000); do sleep 0.02; done\nexit 1\n");
+    const TestEnvironment::ScopedVariable heldFfmpeg("LORVANE_RESOURCES", resources);
+    const QString video = scratch("held.mp4");
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("read by nobody");
+    }
+    // What a running extraction keeps in the cache, which other tests' entries share.
+    const QDir cache(AppFolders::audioCache());
+    const auto extractionFiles = [&] {
+        return cache.entryList({"*.partial.wav", "*.lock"}, QDir::Files | QDir::Hidden);
+    };
+
+    auto model = std::make_unique<TempoModel>();
+    model->load(video);
+    const QDeadlineTimer deadline(60'000);
+    while (!extractionFiles().join(' ').contains(".partial.wav") && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_FALSE(deadline.hasExpired()) << "the extraction did not start";
+
+    model.reset();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000)) << "the extraction goes on";
+    EXPECT_EQ(extractionFiles(), QStringList());
 }
 
 TEST(SongLoading, AFileThatCannotBeOpenedLeavesNothingPlayable) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <algorithm>
@@ -29,11 +33,47 @@ void writeWav(const QString& path, AudioFormat format, qint64 frames, const Samp
     ASSERT_TRUE(file->close().ok());
 }
 
+void writeLongWav(const QString& path, AudioFormat format, qint64 frames, qint64 soundFrames,
+                  const SampleFunction& sample) {
+    const int channels = format.channelCount;
+    const qint64 blockAlign = 2 * channels;
+    const qint64 dataBytes = frames * blockAlign;
+    ASSERT_LE(dataBytes + 36, qint64{0xFFFFFFFF}) << "too long for a plain WAV file";
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const auto rate = static_cast<quint32>(format.sampleRate);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(channels) << rate << quint32(rate * blockAlign)
+        << quint16(blockAlign) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(dataBytes);
+    for (qint64 frame = 0; frame < soundFrames; ++frame) {
+        for (int c = 0; c < channels; ++c)
+            out << qint16(std::lround(std::clamp(sample(c, frame), -1.0f, 1.0f) * 32767));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.resize(44 + dataBytes));
+}
+
 SampleFunction sine(double frequency, double sampleRate, float amplitude) {
     return [=](int, qint64 frame) {
         return amplitude *
                static_cast<float>(std::sin(2 * std::numbers::pi * frequency * frame / sampleRate));
     };
+}
+
+void writeExecutable(const QString& path, const QByteArray& script) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(script);
+    file.close();
+    ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
 }
 
 void ffmpeg(const QStringList& arguments) {

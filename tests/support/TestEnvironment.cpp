@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstdlib>
 #include <string>
@@ -37,6 +38,18 @@ QString home() { return QString::fromStdString(homePath()); }
 void cleanUp() {
     if (!homePath().empty())
         QDir(home()).removeRecursively();
+}
+
+ScopedVariable::ScopedVariable(const char* name, const QString& value)
+    : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+    qputenv(name, QFile::encodeName(value));
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (m_had)
+        qputenv(m_name, m_old);
+    else
+        qunsetenv(m_name);
 }
 
 } // namespace TestEnvironment
