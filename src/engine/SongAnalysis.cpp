@@ -34,14 +34,17 @@ void run(const QString& path, bool isVideo, const SongAnalysisReports& reports, 
 
 void analyseSound(const QString& soundFile, const SongAnalysisReports& reports, std::stop_token cancel) {
     // The key reads only a few windows, the tempo and waveform the whole file: together they keep
-    // two cores busy. Should no thread be available, the key is estimated when it is asked for.
-    std::future<SongKeyEstimate> key =
-        std::async(std::launch::async | std::launch::deferred,
-                   [soundFile, cancel] { return SongKeyAnalyzer::estimate({soundFile}, cancel); });
+    // two cores busy, and the key's readout need not wait for the long pass. Should no thread be
+    // available, the key is estimated after the pass.
+    std::future<void> key =
+        std::async(std::launch::async | std::launch::deferred, [soundFile, reports, cancel] {
+            const SongKeyEstimate estimate = SongKeyAnalyzer::estimate({soundFile}, cancel);
+            if (!cancel.stop_requested())
+                reports.keyEstimated(estimate);
+        });
     Result<TempoAndWaveform> tempoAndWaveform = estimateTempoAndWaveform(soundFile, waveformColumns, cancel);
-    const SongKeyEstimate estimate = key.get();
-    if (!cancel.stop_requested())
-        reports.keyEstimated(estimate);
+    // The key's report comes first, whichever ends first.
+    key.get();
     if (!tempoAndWaveform) {
         if (!tempoAndWaveform.error().isCancellation())
             reports.analysisFailed(tempoAndWaveform.error());

@@ -19,9 +19,10 @@ struct AnalysedSong {
     double foldedBPM = 0;
 };
 
-// Where the steps of one analysis run report. Each report is made on the worker thread running
-// the analysis, in the order of the steps; after a failure nothing more is reported, and a step
-// that a request to stop cut short reports nothing.
+// Where the steps of one analysis run report, in the order of the steps; after a failure nothing
+// more is reported, and a step that a request to stop cut short reports nothing. Reports are made
+// on the worker thread running the analysis, except the key's, which comes from the thread
+// estimating it.
 struct SongAnalysisReports {
     std::function<void(const Error&)> openFailed;
     std::function<void(const QString& soundFile)> soundFileFound;
@@ -45,7 +46,8 @@ void run(const QString& path, bool isVideo, const SongAnalysisReports& reports, 
 
 // Estimates key and tuning, tempo and waveform of a sound file and reports the key, then the
 // analysis or its failure. The key is estimated on a second thread while this one reads the file
-// once for tempo and waveform. Blocking: runs on a worker thread.
+// once for tempo and waveform, and is reported as soon as it is known. Blocking: runs on a worker
+// thread.
 void analyseSound(const QString& soundFile, const SongAnalysisReports& reports, std::stop_token cancel = {});
 
 } // namespace SongAnalysis

@@ -19,7 +19,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
+#include <stop_token>
 #include <vector>
 
 namespace {
@@ -49,6 +51,18 @@ const QString& twoHundredSecondSong() {
         Fixtures::writeWav(file, {8000, 1}, 200 * 8000, [](int, qint64 frame) {
             return frame % 4000 < 40 ? 0.8f : 0.0f;
         });
+        return file;
+    }();
+    return path;
+}
+
+// Three hours of stereo at 44.1 kHz: clicks at 120 BPM for 20 seconds, then silence that takes no
+// disk space. Its tempo and waveform pass reads 1.9 GB; its key, 72 short windows.
+const QString& threeHourSong() {
+    static const QString path = [] {
+        const QString file = scratch("three hours.wav");
+        Fixtures::writeLongWav(file, {44100, 2}, 3 * 3600 * 44100, 20 * 44100,
+                               [](int, qint64 frame) { return frame % 22050 < 64 ? 0.8f : 0.0f; });
         return file;
     }();
     return path;
@@ -173,6 +187,27 @@ TEST(SongLoading, TheAnalysisOfOneReadEqualsTheSeparateAnalyses) {
     EXPECT_EQ(firstDifference(analysed.peaks, waveform->peaks), -1);
     EXPECT_EQ(firstDifference(analysed.overview, reducePeaks(waveform->peaks, SongAnalysis::overviewFactor)),
               -1);
+}
+
+// The key's readout does not wait for the pass over the whole file: stopped from the key's report,
+// that pass had not ended and reports nothing.
+TEST(SongLoading, TheKeyIsReportedWhileTheLongPassStillRuns) {
+    std::stop_source stop;
+    std::mutex lock;
+    QStringList reported;
+    const auto note = [&](const QString& report) {
+        const std::lock_guard guard(lock);
+        reported << report;
+    };
+    SongAnalysisReports reports;
+    reports.keyEstimated = [&](const SongKeyEstimate&) {
+        note(QStringLiteral("key"));
+        stop.request_stop();
+    };
+    reports.analysisFailed = [&](const Error& error) { note(QStringLiteral("failed: ") + error.message); };
+    reports.analysed = [&](const AnalysedSong&) { note(QStringLiteral("analysed")); };
+    SongAnalysis::analyseSound(threeHourSong(), reports, stop.get_token());
+    EXPECT_EQ(reported, QStringList{"key"});
 }
 
 TEST(SongLoading, AVideosSoundIsReadFirst) {
