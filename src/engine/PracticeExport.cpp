@@ -2,6 +2,7 @@
 
 #include "engine/ExportConversion.h"
 #include "engine/TempoModel.h"
+#include "platform/AudioFile.h"
 #include "platform/NumberText.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 
 namespace {
 
+// An MP3 encoder's delay and padding may take up to two of its frames.
+constexpr double mp3SlackFrames = 2 * 1152;
+
 QString uniqueName() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -26,6 +30,25 @@ QString partialPath(const QString& destination, const QString& format) {
     const QFileInfo file(destination);
     return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QLatin1Char('.') + uniqueName() +
            QLatin1Char('.') + format;
+}
+
+double seconds(const AudioFile& file) {
+    return double(file.length()) / file.processingFormat().sampleRate;
+}
+
+// What ffmpeg made must hold all that was rendered: an AIFF file's 32-bit sizes, for one, cannot
+// hold more than 4 GB.
+Result<void> checkConversion(const QString& wav, const QString& converted, const QString& format) {
+    const auto rendered = AudioFile::openForReading(wav);
+    if (!rendered)
+        return rendered.error();
+    const auto result = AudioFile::openForReading(converted);
+    if (!result)
+        return result.error();
+    const double slackFrames = format == QLatin1String("mp3") ? mp3SlackFrames : 0.5;
+    if (seconds(*result) + slackFrames / result->processingFormat().sampleRate >= seconds(*rendered))
+        return {};
+    return AudioFile::readsBackShort(converted, seconds(*result), seconds(*rendered));
 }
 
 Result<void> moveOver(const QString& partial, const QString& destination) {
@@ -80,6 +103,8 @@ Result<void> write(const Job& job, std::stop_token cancel) {
         TempoAudioRenderer::render(job.sourceURL, wav, job.ratio, job.pitchCents, job.render, cancel);
     if (outcome && !isWav)
         outcome = convertExport(wav, partial, job.format, cancel);
+    if (outcome && !isWav)
+        outcome = checkConversion(wav, partial, job.format);
     if (outcome)
         outcome = moveOver(partial, job.destination);
     if (!outcome)

@@ -119,7 +119,11 @@ Result<void> render(const QString& sourceURL, const QString& destination, double
     const AudioFormat format = settings.deviceFormat.value_or(AudioFormat{fileFormat.sampleRate, 2});
     if (const auto manual = engine.enableManualRendering(format, blockFrames); !manual)
         return manual;
-    auto out = AudioFile::createWav(destination, format, AudioFile::SampleFormat::Int24);
+    const qint64 total =
+        std::llround(double(file->length()) * format.sampleRate / fileFormat.sampleRate / rate +
+                     extraSeconds * format.sampleRate);
+    // Knowing the length, the file is a plain WAV file when it fits one and RF64 when not.
+    auto out = AudioFile::createWav(destination, format, AudioFile::SampleFormat::Int24, total);
     if (!out)
         return out.error();
     const auto renderingFormat = engine.manualRenderingFormat();
@@ -131,9 +135,6 @@ Result<void> render(const QString& sourceURL, const QString& destination, double
     if (const auto started = engine.start(); !started)
         return started;
     engine.player().play();
-    const qint64 total =
-        std::llround(double(file->length()) * format.sampleRate / fileFormat.sampleRate / rate +
-                     extraSeconds * format.sampleRate);
     clearUpperVectorState();
     const Result<void> rendered = renderAll(engine, buffer, *out, total, cancel);
     engine.player().stop();

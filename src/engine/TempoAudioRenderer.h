@@ -9,9 +9,9 @@
 #include <optional>
 #include <stop_token>
 
-// Renders a whole sound file at a practice tempo and key into a 24-bit WAV file, offline and
-// faster than real time, through the same player → time-and-pitch → mixer graph that playback
-// uses. Blocks until done: call it on a worker thread.
+// Renders a whole sound file at a practice tempo and key into a 24-bit WAV file (RF64 when longer
+// than a plain WAV file holds), offline and faster than real time, through the same player →
+// time-and-pitch → mixer graph that playback uses. Blocks until done: call it on a worker thread.
 namespace TempoAudioRenderer {
 
 struct Settings {

@@ -132,26 +132,15 @@ bool takesPartInCleaning(const QFileInfo& file) {
 }
 
 QStringList extractionArguments(const QString& source, const QString& output) {
-    return {QStringLiteral("-hide_banner"),
-            QStringLiteral("-loglevel"),
-            QStringLiteral("error"),
-            QStringLiteral("-nostdin"),
-            QStringLiteral("-y"),
-            QStringLiteral("-copyts"),
-            QStringLiteral("-i"),
-            source,
-            QStringLiteral("-map"),
-            QStringLiteral("0:a:0"),
-            QStringLiteral("-vn"),
-            QStringLiteral("-sn"),
-            QStringLiteral("-dn"),
-            QStringLiteral("-af"),
-            QStringLiteral("aresample=async=1:first_pts=0"),
-            QStringLiteral("-c:a"),
-            QStringLiteral("pcm_s24le"),
-            QStringLiteral("-f"),
-            QStringLiteral("wav"),
-            output};
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-copyts"), QStringLiteral("-i"),
+            source, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"),
+            QStringLiteral("-sn"), QStringLiteral("-dn"), QStringLiteral("-af"),
+            QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-c:a"),
+            QStringLiteral("pcm_s24le"), QStringLiteral("-f"), QStringLiteral("wav"),
+            // A plain WAV file's sizes stop at 4 GB (90 minutes of 48 kHz 5.1): past that ffmpeg
+            // turns the header it reserved room for into RF64's.
+            QStringLiteral("-rf64"), QStringLiteral("auto"), output};
 }
 
 // At most `count` characters as the user sees them, so that no letter or emoji is cut in half.

@@ -25,12 +25,12 @@ QString cachedWAV(const QString& source);
 // and removes the two together.
 QString cachedSideFile(const QString& source, const QString& extension);
 
-// The path of a finished 24-bit WAV holding the source's first audio stream at its own rate and
-// channel count, starting at time 0 of the source's timeline. Reuses a cached entry without
-// running ffmpeg. Blocks until ffmpeg is done: call it on a worker thread, never the main thread.
-// Errors in the domain "Lorvane": code 1 when ffmpeg is missing, code 2 when the sound cannot be
-// read; other failures (cache folder, process start, final move) carry the system's reason.
-// A request to stop ends ffmpeg at once, removes its unfinished file and fails with
+// The path of a finished 24-bit WAV (RF64 when past 4 GB) holding the source's first audio stream
+// at its own rate and channel count, starting at time 0 of the source's timeline. Reuses a cached
+// entry without running ffmpeg. Blocks until ffmpeg is done: call it on a worker thread, never the
+// main thread. Errors in the domain "Lorvane": code 1 when ffmpeg is missing, code 2 when the sound
+// cannot be read; other failures (cache folder, process start, final move) carry the system's
+// reason. A request to stop ends ffmpeg at once, removes its unfinished file and fails with
 // Error::cancelled().
 Result<QString> extract(const QString& source, std::stop_token cancel = {});
 

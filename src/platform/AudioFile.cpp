@@ -1,5 +1,7 @@
 #include "platform/AudioFile.h"
 
+#include "platform/NumberText.h"
+
 #include <sndfile.h>
 
 #include <QFile>
@@ -10,6 +12,12 @@
 namespace {
 
 constexpr qint64 transferFrames = 4096;
+// A plain WAV file's 32-bit size fields count the bytes after its first eight, header included.
+constexpr qint64 plainWavCapacity = 0xFFFFFFFF - 1024;
+
+int bytesPerSample(AudioFile::SampleFormat format) {
+    return format == AudioFile::SampleFormat::Int24 ? 3 : 4;
+}
 
 Error sndfileError(SNDFILE* handle, const QString& path) {
     return {QStringLiteral("libsndfile"), sf_error(handle),
@@ -86,14 +94,14 @@ ChannelLayout layoutOf(SNDFILE* handle, const SF_INFO& info) {
 
 } // namespace
 
-AudioFile::AudioFile(sf_private_tag* handle, QString path, AudioFormat format, qint64 length)
+AudioFile::AudioFile(sf_private_tag* handle, QString path, AudioFormat format, qint64 length, bool writing)
     : m_handle(handle), m_path(std::move(path)), m_format(format),
-      m_layout(ChannelLayout::waveOrder(format.channelCount)), m_length(length) {}
+      m_layout(ChannelLayout::waveOrder(format.channelCount)), m_length(length), m_writing(writing) {}
 
 AudioFile::AudioFile(AudioFile&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
       m_format(other.m_format), m_layout(std::move(other.m_layout)), m_length(other.m_length),
-      m_position(other.m_position), m_interleaved(std::move(other.m_interleaved)) {}
+      m_position(other.m_position), m_writing(other.m_writing), m_interleaved(std::move(other.m_interleaved)) {}
 
 AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
     if (this != &other) {
@@ -104,6 +112,7 @@ AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
         m_layout = std::move(other.m_layout);
         m_length = other.m_length;
         m_position = other.m_position;
+        m_writing = other.m_writing;
         m_interleaved = std::move(other.m_interleaved);
     }
     return *this;
@@ -126,15 +135,28 @@ Result<AudioFile> AudioFile::openForReading(const QString& path) {
     return file;
 }
 
-Result<AudioFile> AudioFile::createWav(const QString& path, AudioFormat format, SampleFormat sampleFormat) {
+Result<AudioFile> AudioFile::createWav(const QString& path, AudioFormat format, SampleFormat sampleFormat,
+                                       std::optional<qint64> expectedFrames) {
+    const bool fitsPlainWav =
+        expectedFrames &&
+        *expectedFrames * format.channelCount * bytesPerSample(sampleFormat) <= plainWavLimitBytes();
     SF_INFO info{};
     info.samplerate = static_cast<int>(format.sampleRate);
     info.channels = format.channelCount;
-    info.format = SF_FORMAT_WAV | (sampleFormat == SampleFormat::Int24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+    info.format = (fitsPlainWav ? SF_FORMAT_WAV : SF_FORMAT_RF64) |
+                  (sampleFormat == SampleFormat::Int24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
     SNDFILE* handle = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!handle)
         return sndfileError(nullptr, path);
-    return AudioFile(handle, path, format, 0);
+    if (!expectedFrames)
+        sf_command(handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    return AudioFile(handle, path, format, 0, true);
+}
+
+qint64 AudioFile::plainWavLimitBytes() {
+    bool set = false;
+    const qint64 limit = qEnvironmentVariable("LORVANE_WAV_LIMIT_BYTES").toLongLong(&set);
+    return set && limit >= 0 ? limit : plainWavCapacity;
 }
 
 Error AudioFile::lastError() const { return sndfileError(m_handle, m_path); }
@@ -218,5 +240,24 @@ Result<void> AudioFile::close() {
     const int status = sf_close(std::exchange(m_handle, nullptr));
     if (status != 0)
         return Error{QStringLiteral("libsndfile"), status, QString::fromUtf8(sf_error_number(status))};
-    return {};
+    return m_writing ? checkReadsBack() : Result<void>();
+}
+
+// A size field too small for what was written would silently cut the file short.
+Result<void> AudioFile::checkReadsBack() const {
+    SF_INFO info{};
+    SNDFILE* handle = sf_open(QFile::encodeName(m_path).constData(), SFM_READ, &info);
+    if (!handle)
+        return sndfileError(nullptr, m_path);
+    sf_close(handle);
+    if (info.frames == m_length)
+        return {};
+    const double rate = m_format.sampleRate;
+    return readsBackShort(m_path, double(info.frames) / rate, double(m_length) / rate);
+}
+
+Error AudioFile::readsBackShort(const QString& path, double heldSeconds, double writtenSeconds) {
+    return Error::lorvane(
+        22, numberText("The file holds only %.1f of the %.1f seconds written", heldSeconds, writtenSeconds) +
+                QStringLiteral(" (%1)").arg(path));
 }

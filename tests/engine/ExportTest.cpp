@@ -1,3 +1,4 @@
+#include "engine/SongAnalysis.h"
 #include "engine/TempoAudioRenderer.h"
 #include "engine/TempoModel.h"
 #include "platform/AudioOutput.h"
@@ -244,6 +245,44 @@ TEST_F(ExportTest, EveryFormatReadsBackAtThePracticeLengthInStereo) {
     EXPECT_EQ(entries(exports()).size(), 4) << "no temporary file is left: " << entries(exports()).join(", ");
 }
 
+// The first four bytes of a file: "RIFF" for a plain WAV file, "RF64" past its 4 GB.
+QByteArray container(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+}
+
+// With the 4 GB of a plain WAV file lowered below the render's 1.3 MB, the export is written as
+// RF64, which reads back whole: as the export itself, as the source of an AIFF conversion and as a
+// song opened again.
+TEST_F(ExportTest, SoundPastThePlainWavLimitIsWrittenAsRf64AndReadsBackWhole) {
+    const qint64 frames = qint64(5 * songRate); // 3 seconds of song and 2 of room after it
+    const qint64 renderBytes = frames * 2 * 3;
+    struct Case {
+        const char* name;
+        qint64 limit;
+        QByteArray container;
+    };
+    for (const Case& c :
+         {Case{"fits.wav", renderBytes, "RIFF"}, Case{"too long.wav", renderBytes - 1, "RF64"},
+          Case{"too long.aiff", renderBytes - 1, "FORM"}}) {
+        SCOPED_TRACE(c.name);
+        const ScopedVariable limit("LORVANE_WAV_LIMIT_BYTES", QString::number(c.limit));
+        exportTo(QString::fromUtf8(c.name));
+        EXPECT_EQ(model.status(), QStringLiteral("Exported: ") + QString::fromUtf8(c.name));
+        const QString path = exports() + QLatin1Char('/') + QString::fromUtf8(c.name);
+        EXPECT_EQ(container(path), c.container);
+        const ReadBack sound = readBack(path);
+        EXPECT_EQ(sound.format, (AudioFormat{songRate, 2}));
+        EXPECT_EQ(qint64(sound.left.size()), frames);
+    }
+
+    TempoModel reopened;
+    reopened.load(exports() + QStringLiteral("/too long.wav"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reopened.busy(); }, 120'000));
+    EXPECT_EQ(reopened.duration(), 5.0) << reopened.status();
+    EXPECT_EQ(reopened.waveform().size(), SongAnalysis::waveformColumns);
+}
+
 TEST_F(ExportTest, ShiftsThePitchWithinACent) {
     const QString shifted = exports() + QStringLiteral("/shifted.wav");
     TempoAudioRenderer::Settings settings;
@@ -333,7 +372,7 @@ TEST_F(ExportTest, AFailedExportLeavesTheFileItWouldReplace) {
         const char* name;
         QByteArray ffmpeg; // what the bundled ffmpeg does
         bool soundFileMissing;
-        QString status;
+        QString status; // the whole text, or how it begins when it ends in "…"
     };
     const QString chatter(400, QLatin1Char('x'));
     const QByteArray writeThenFail = "#!/bin/sh\nfor last; do :; done\necho half-written > \"$last\"\n";
@@ -344,7 +383,9 @@ TEST_F(ExportTest, AFailedExportLeavesTheFileItWouldReplace) {
                   QStringLiteral("Export failed: ") + chatter.left(350)},
              Case{"take.mp3", writeThenFail + "exit 3\n", false,
                   QStringLiteral("Export failed: Audio conversion failed.")},
-             Case{"take.wav", QByteArray(), true, QString()},
+             Case{"take.aiff", "#!/bin/sh\nexec ffmpeg -t 1 \"$@\"\n", false,
+                  QStringLiteral("Export failed: The file holds only 1.0 of the 5.0 seconds written (…")},
+             Case{"take.wav", QByteArray(), true, QStringLiteral("Export failed: …")},
          }) {
         SCOPED_TRACE(c.name);
         Fixtures::writeExecutable(tools + QStringLiteral("/Tools/ffmpeg"), c.ffmpeg);
@@ -356,8 +397,8 @@ TEST_F(ExportTest, AFailedExportLeavesTheFileItWouldReplace) {
         }
         model.setSourceURL(c.soundFileMissing ? songs() + QStringLiteral("/gone.wav") : song);
         exportTo(QString::fromUtf8(c.name));
-        if (c.soundFileMissing)
-            EXPECT_TRUE(model.status().startsWith(QStringLiteral("Export failed: "))) << model.status();
+        if (c.status.endsWith(QStringLiteral("…")))
+            EXPECT_TRUE(model.status().startsWith(c.status.chopped(1))) << model.status();
         else
             EXPECT_EQ(model.status(), c.status);
         QFile kept(destination);

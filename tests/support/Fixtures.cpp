@@ -16,7 +16,7 @@ namespace Fixtures {
 
 void writeWav(const QString& path, AudioFormat format, qint64 frames, const SampleFunction& sample,
               AudioFile::SampleFormat sampleFormat) {
-    auto file = AudioFile::createWav(path, format, sampleFormat);
+    auto file = AudioFile::createWav(path, format, sampleFormat, frames);
     ASSERT_TRUE(file.ok()) << file.error().message.toStdString();
     AudioBuffer buffer(format, 8192);
     for (qint64 start = 0; start < frames; start += buffer.frameCapacity()) {
