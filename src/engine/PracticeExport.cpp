@@ -111,7 +111,14 @@ Result<void> write(const Job& job, std::stop_token cancel) {
         QFile::remove(partial);
     if (!isWav)
         QFile::remove(wav);
-    return outcome;
+    if (outcome)
+        return outcome;
+    // The texts of libsndfile and ffmpeg name the files they were given; the user knows only the
+    // one chosen.
+    return outcome.error()
+        .replacingPath(partial, job.destination)
+        .replacingPath(wav,
+                       QStringLiteral("%1, rendered in %2 first").arg(job.destination, QDir::tempPath()));
 }
 
 } // namespace PracticeExport

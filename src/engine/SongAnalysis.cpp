@@ -29,7 +29,16 @@ void run(const QString& path, bool isVideo, const SongAnalysisReports& reports, 
         return;
     }
     reports.soundFileFound(*soundFile);
-    analyseSound(*soundFile, reports, cancel);
+    if (*soundFile == path) {
+        analyseSound(*soundFile, reports, cancel);
+        return;
+    }
+    // A failure names the file the user opened, not its sound in the cache.
+    SongAnalysisReports extracted = reports;
+    extracted.analysisFailed = [reports, hidden = *soundFile, path](const Error& error) {
+        reports.analysisFailed(error.replacingPath(hidden, path));
+    };
+    analyseSound(*soundFile, extracted, cancel);
 }
 
 void analyseSound(const QString& soundFile, const SongAnalysisReports& reports, std::stop_token cancel) {

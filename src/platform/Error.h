@@ -23,6 +23,12 @@ struct Error {
     bool isCancellation() const { return domain == QLatin1String("Cancelled"); }
 
     const QString& description() const { return message; }
+
+    // The same error with every mention of `hidden`, a file the user never chose (a temporary or
+    // cached one), replaced by `shown`.
+    Error replacingPath(const QString& hidden, const QString& shown) const {
+        return {domain, code, QString(message).replace(hidden, shown)};
+    }
 };
 
 // A value or the error that prevented it.

@@ -384,7 +384,8 @@ TEST_F(ExportTest, AFailedExportLeavesTheFileItWouldReplace) {
              Case{"take.mp3", writeThenFail + "exit 3\n", false,
                   QStringLiteral("Export failed: Audio conversion failed.")},
              Case{"take.aiff", "#!/bin/sh\nexec ffmpeg -t 1 \"$@\"\n", false,
-                  QStringLiteral("Export failed: The file holds only 1.0 of the 5.0 seconds written (…")},
+                  QStringLiteral("Export failed: The file holds only 1.0 of the 5.0 seconds written (") +
+                      exports() + QStringLiteral("/take.aiff)")},
              Case{"take.wav", QByteArray(), true, QStringLiteral("Export failed: …")},
          }) {
         SCOPED_TRACE(c.name);
@@ -406,6 +407,19 @@ TEST_F(ExportTest, AFailedExportLeavesTheFileItWouldReplace) {
         EXPECT_EQ(kept.readAll(), QByteArray("the previous take"));
         EXPECT_EQ(entries(exports()), QStringList{QString::fromUtf8(c.name)});
         QFile::remove(destination);
+    }
+}
+
+// What goes wrong while the export is written to a hidden file beside the destination (or in the
+// temporary folder) is told of the file the user chose.
+TEST_F(ExportTest, FailuresNameTheChosenFileNotAHiddenOne) {
+    for (const char* name : {"no such folder/take.wav", "no such folder/take.mp3"}) {
+        SCOPED_TRACE(name);
+        exportTo(QString::fromUtf8(name));
+        const QString status = model.status();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("Export failed: "))) << status;
+        EXPECT_TRUE(status.contains(exports() + QLatin1Char('/') + QString::fromUtf8(name))) << status;
+        EXPECT_FALSE(status.contains(QStringLiteral("/.take."))) << status;
     }
 }
 

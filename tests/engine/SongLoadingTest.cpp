@@ -4,6 +4,7 @@
 #include "engine/SongAnalysis.h"
 #include "engine/TempoModel.h"
 #include "media/AppFolders.h"
+#include "media/AudioExtractor.h"
 #include "platform/NumberText.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
@@ -276,6 +277,25 @@ TEST(SongLoading, AFileThatCannotBeOpenedLeavesNothingPlayable) {
     EXPECT_EQ(model.detectedBPM(), 0);
     ASSERT_TRUE(model.keyEstimate());
     EXPECT_EQ(model.keyEstimate()->unreadable, true) << "the key readout shows the song could not be read";
+}
+
+// The sound extracted from a video lives in a cache the user never sees: a failure to analyse it
+// names the video.
+TEST(SongLoading, AnalysisFailureNamesTheVideoNotItsCachedSound) {
+    const QString video = smallVideo("damaged sound.mp4");
+    const QString cached = AudioExtractor::cachedWAV(video);
+    QDir().mkpath(AppFolders::audioCache());
+    {
+        QFile damaged(cached);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("RIFF and nothing a WAV file holds");
+    }
+    TempoModel model;
+    model.load(video);
+    waitUntilLoaded(model);
+    EXPECT_TRUE(model.status().startsWith(QStringLiteral("Could not analyze: "))) << model.status();
+    EXPECT_TRUE(model.status().contains(video)) << model.status();
+    EXPECT_FALSE(model.status().contains(cached)) << model.status();
 }
 
 TEST(SongLoading, AnalysisFailureKeepsTheSoundFile) {
