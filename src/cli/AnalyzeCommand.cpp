@@ -1,6 +1,7 @@
 #include "cli/AnalyzeCommand.h"
 
 #include "cli/CliSong.h"
+#include "cli/InterruptSignals.h"
 #include "engine/TempoTime.h"
 #include "platform/NumberText.h"
 
@@ -53,13 +54,16 @@ QJsonArray chordsJson(const TempoModel& model) {
     return array;
 }
 
+// Or until a signal asks to stop: the search stops when the model goes.
 void waitForBeatsAndChords(TempoModel& model) {
     QEventLoop loop;
+    const InterruptSignals& interrupt = InterruptSignals::instance();
+    QObject::connect(&interrupt, &InterruptSignals::interrupted, &loop, &QEventLoop::quit);
     QObject::connect(&model, &TempoModel::findingBeatsAndChordsChanged, &loop, [&] {
         if (!model.findingBeatsAndChords())
             loop.quit();
     });
-    if (model.findingBeatsAndChords())
+    if (model.findingBeatsAndChords() && !interrupt.received())
         loop.exec();
 }
 
@@ -119,11 +123,14 @@ int runAnalyzeCommand(const QStringList& arguments) {
         std::fputs("Usage: lorvane-cli analyze [--json] FILE\n", stderr);
         return 2;
     }
+    const InterruptSignals& interrupt = InterruptSignals::instance();
     TempoModel model;
     if (!CliSong::load(model, files.first()))
-        return 1;
+        return interrupt.received() ? interrupt.exitStatus() : 1;
     if (json) {
         waitForBeatsAndChords(model);
+        if (interrupt.received())
+            return interrupt.exitStatus();
         printJson(model);
     } else {
         printPlain(model);

@@ -8,7 +8,8 @@
 namespace CliSong {
 
 // Loads `path` and runs the event loop until loading has ended. Returns false, with the status
-// text printed on stderr, when the song could not be opened or analysed.
+// text printed on stderr, when the song could not be opened or analysed, and without a word when
+// a signal interrupted it (InterruptSignals).
 bool load(TempoModel& model, const QString& path);
 
 } // namespace CliSong

@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliSong.h"
+#include "cli/InterruptSignals.h"
 #include "engine/PracticeExport.h"
 
 #include <QDir>
@@ -59,6 +60,12 @@ std::optional<ExportRequest> readRequest(const CliOptions& options, QString& err
     return request;
 }
 
+// An export that a signal ended has written nothing; a file it would have replaced stays as it was.
+int stopped(const InterruptSignals& interrupt) {
+    failWith(QStringLiteral("Export stopped; nothing was saved."));
+    return interrupt.exitStatus();
+}
+
 // The model's practice settings as the request sets them; the speed is taken of the source tempo.
 void applyRequest(TempoModel& model, const ExportRequest& request) {
     if (request.sourceBPM)
@@ -89,15 +96,19 @@ int runExportCommand(const QStringList& arguments) {
     if (!format)
         return failWith(PracticeExport::formatRefusal());
 
+    const InterruptSignals& interrupt = InterruptSignals::instance();
     TempoModel model;
     if (!CliSong::load(model, options->positional()[0]))
-        return 1;
+        return interrupt.received() ? stopped(interrupt) : 1;
     applyRequest(model, *request);
 
     PracticeExport::Job job = PracticeExport::practiceJob(model, destination, *format);
     job.render = request->render;
     // The command has nothing else to do meanwhile: it waits for the file here.
-    if (const auto written = PracticeExport::write(job); !written)
+    const auto written = PracticeExport::write(job, interrupt.token());
+    if (!written && written.error().isCancellation())
+        return stopped(interrupt);
+    if (!written)
         return failWith(QStringLiteral("Export failed: ") + written.error().description());
     std::printf("Exported: %s\n", QFileInfo(destination).fileName().toUtf8().constData());
     return 0;

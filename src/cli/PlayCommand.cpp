@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliSong.h"
+#include "cli/InterruptSignals.h"
 #include "engine/TempoTime.h"
 #include "media/SyncProbe.h"
 #include "platform/NumberText.h"
@@ -10,18 +11,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-void onInterrupt(int) {
-    interrupted = true;
-}
 
 void say(const QString& line) {
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
@@ -112,9 +105,10 @@ int runPlayCommand(const QStringList& arguments) {
                 ? QStringLiteral("Usage: lorvane-cli play FILE [options]; see lorvane-cli --help.")
                 : error);
 
+    const InterruptSignals& interrupt = InterruptSignals::instance();
     TempoModel model;
     if (!CliSong::load(model, options->positional().first()))
-        return 1;
+        return interrupt.received() ? interrupt.exitStatus() : 1;
     if (const auto outside = timesOutsideTheSong(model, *settings, *options))
         return failWith(*outside);
     applySettings(model, *settings);
@@ -126,8 +120,8 @@ int runPlayCommand(const QStringList& arguments) {
                    model.fileName().toUtf8().constData(), model.targetBPM(), *model.playbackRate() * 100,
                    model.semitones(), model.fineCents()));
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    // Ctrl+C is how playing ends: it stops the sound and the command ends as usual.
+    QObject::connect(&interrupt, &InterruptSignals::interrupted, &QCoreApplication::quit);
     QElapsedTimer running;
     running.start();
     qint64 lastReport = -1;
@@ -138,7 +132,7 @@ int runPlayCommand(const QStringList& arguments) {
     tick.setInterval(50);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const bool timeUp = settings->seconds && running.elapsed() >= *settings->seconds * 1000;
-        if (interrupted || timeUp || !model.playing()) {
+        if (interrupt.received() || timeUp || !model.playing()) {
             QCoreApplication::quit();
             return;
         }

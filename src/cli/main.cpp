@@ -1,5 +1,6 @@
 #include "cli/AnalyzeCommand.h"
 #include "cli/ExportCommand.h"
+#include "cli/InterruptSignals.h"
 #include "cli/PlayCommand.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,8 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setOrganizationName(QStringLiteral("Lorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Lorvane"));
+    // From here on, Ctrl+C and SIGTERM end a command's work and remove its unfinished files.
+    InterruptSignals::instance();
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +12,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QThread>
+
+#include <csignal>
 
 #include <cmath>
 
@@ -226,4 +231,48 @@ TEST(Cli, ExportFailuresSayWhy) {
         EXPECT_TRUE(run.out.isEmpty()) << run.out;
     }
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// Ctrl+C or SIGTERM during an export ends it within a moment, as a failure that says so, and
+// leaves neither the WAV rendered in the temporary folder nor the hidden file beside the output.
+TEST(Cli, ASignalEndsAnExportAndLeavesNoFile) {
+    const QString song = TestEnvironment::home() + "/an hour.wav";
+    Fixtures::writeLongWav(song, {44100, 2}, 3600 * 44100, 20 * 44100, [](int, qint64 frame) {
+        return frame % 22050 < 64 ? 0.9f : 0.0f; // clicks at 120 BPM, then silence
+    });
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    for (const Case& c : {Case{SIGTERM, "take.mp3"}, Case{SIGINT, "take.wav"}}) {
+        SCOPED_TRACE(c.name);
+        const QString temporary = TestEnvironment::home() + "/tmp";
+        const QString out = TestEnvironment::home() + "/out";
+        QDir(temporary).removeRecursively();
+        QDir(out).removeRecursively();
+        QDir().mkpath(temporary);
+        QDir().mkpath(out);
+        const auto written = [&] {
+            return QDir(temporary).entryList(QDir::Files | QDir::Hidden) +
+                   QDir(out).entryList(QDir::Files | QDir::Hidden);
+        };
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temporary);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(LORVANE_CLI_PATH), {"export", song, out + "/" + c.name});
+        ASSERT_TRUE(process.waitForStarted());
+        const QDeadlineTimer rendering(120'000);
+        while (written().isEmpty() && !rendering.hasExpired() && process.state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_FALSE(written().isEmpty())
+            << "the render did not begin: " << process.readAllStandardError().toStdString();
+
+        ::kill(pid_t(process.processId()), c.signal);
+        ASSERT_TRUE(process.waitForFinished(20'000)) << "the export goes on";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + c.signal);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), "Export stopped; nothing was saved.\n");
+        EXPECT_EQ(written(), QStringList());
+    }
 }
