@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -94,6 +100,41 @@ TEST_F(InstalledLorvane, WindowOpensTheFirstFileAndSaysItIgnoresTheRest) {
     EXPECT_TRUE(run.out.contains("first-paint")) << run.out;
     EXPECT_TRUE(run.err.contains(QStringLiteral("lorvane: ignoring “%1”").arg(second))) << run.err;
     EXPECT_FALSE(run.err.contains(first)) << run.err;
+}
+
+// Quitting while a video's sound is being read (here by an ffmpeg that would take a minute) ends
+// the program at once, and nothing of the unfinished extraction stays in the sound cache.
+TEST_F(InstalledLorvane, QuittingWhileASongLoadsEndsTheProgramAtOnce) {
+    const QString resources = TestEnvironment::home() + QStringLiteral("/held resources");
+    Fixtures::writeExecutable(resources + QStringLiteral("/Tools/ffmpeg"),
+                              "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\n"
+                              "for i in $(seq 3000); do sleep 0.02; done\nexit 1\n");
+    const QString video = TestEnvironment::home() + QStringLiteral("/held.mp4");
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("read by nobody");
+    }
+    const QDir cache(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/Lorvane/Audio"));
+    const auto extractionFiles = [&] {
+        return cache.entryList({"*.partial.wav", "*.lock"}, QDir::Files | QDir::Hidden);
+    };
+
+    QProcess lorvane;
+    QProcessEnvironment environment = installedEnvironment();
+    environment.insert(QStringLiteral("LORVANE_RESOURCES"), resources);
+    lorvane.setProcessEnvironment(environment);
+    lorvane.start(installed("bin/lorvane"), {video});
+    ASSERT_TRUE(lorvane.waitForStarted());
+    const QDeadlineTimer extracting(60'000);
+    while (!extractionFiles().join(' ').contains(".partial.wav") && !extracting.hasExpired())
+        QThread::msleep(20);
+    ASSERT_FALSE(extracting.hasExpired()) << "the extraction did not start";
+
+    ::kill(pid_t(lorvane.processId()), SIGTERM);
+    ASSERT_TRUE(lorvane.waitForFinished(20'000)) << "the program goes on after its window";
+    EXPECT_EQ(lorvane.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(extractionFiles(), QStringList());
 }
 
 TEST_F(InstalledLorvane, WindowAnswersVersionAndHelpWithoutOpeningAWindow) {
