@@ -106,7 +106,8 @@ int runExportCommand(const QStringList& arguments) {
     job.render = request->render;
     // The command has nothing else to do meanwhile: it waits for the file here.
     const auto written = PracticeExport::write(job, interrupt.token());
-    if (!written && written.error().isCancellation())
+    // Ctrl+C reaches a running ffmpeg too, which may end by itself before it is stopped.
+    if (!written && interrupt.received())
         return stopped(interrupt);
     if (!written)
         return failWith(QStringLiteral("Export failed: ") + written.error().description());

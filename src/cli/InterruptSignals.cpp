@@ -1,10 +1,11 @@
 #include "cli/InterruptSignals.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <QCoreApplication>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -34,12 +35,7 @@ InterruptSignals::InterruptSignals() {
         return;
     // The work to stop may keep the main thread busy: a thread of its own waits for the signal.
     std::thread([this] { watch(); }).detach();
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    TerminationSignals::handle(onSignal);
 }
 
 void InterruptSignals::watch() {
@@ -47,10 +43,13 @@ void InterruptSignals::watch() {
     while (::read(wakePipe[0], &byte, 1) < 0 && errno == EINTR) {
     }
     // One polite request: should it not do, the next signal ends the program at once.
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
+    TerminationSignals::restoreDefault();
     m_stop.request_stop();
     QMetaObject::invokeMethod(this, &InterruptSignals::interrupted, Qt::QueuedConnection);
+}
+
+bool InterruptSignals::received() const {
+    return receivedSignal.load() != 0;
 }
 
 int InterruptSignals::exitStatus() const {

@@ -16,7 +16,8 @@ public:
 
     // Asks to stop once a signal has come; the work of a command takes it along.
     std::stop_token token() const { return m_stop.get_token(); }
-    bool received() const { return m_stop.stop_requested(); }
+    // True from the moment a signal arrives, a little before the stop is asked for.
+    bool received() const;
     // How a program ended by the signal exits: 128 and the signal's number.
     int exitStatus() const;
 

@@ -38,6 +38,9 @@ Commands:
       --stretcher E         finer or faster, for this run only (default: the
                             app's setting, finer unless changed)
 
+Ctrl+C (or SIGTERM) ends playing. It stops an analysis or an export at once,
+with exit status 130 (143), and leaves no unfinished file behind.
+
 Environment:
   LORVANE_AUDIO_OUTPUT    pulse (default) or null (a silent software clock)
   LORVANE_NULL_OUTPUT_WAV with the null output, also write what it plays into this WAV file

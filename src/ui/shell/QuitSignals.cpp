@@ -1,9 +1,10 @@
 #include "ui/shell/QuitSignals.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,19 +29,13 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
         [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
         QCoreApplication::quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    TerminationSignals::handle(onQuitSignal);
 }
 
 QuitSignals::~QuitSignals() {
     if (!m_notifier)
         return;
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGINT, SIG_DFL);
+    TerminationSignals::restoreDefault();
     delete m_notifier;
     ::close(signalSockets[0]);
     ::close(signalSockets[1]);
