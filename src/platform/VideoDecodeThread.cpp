@@ -12,6 +12,8 @@ constexpr int kCurrentLapFrames = 5;
 constexpr int kUrgentFrames = 2;
 // Frames of the next lap decoded ahead, so the wrap shows its first picture on time.
 constexpr int kNextLapFrames = 3;
+// For streams that do not declare their picture rate.
+constexpr double kAssumedFrameInterval = 1.0 / 30;
 
 } // namespace
 
@@ -31,10 +33,13 @@ struct VideoDecodeThread::Reader {
     // Its position has been announced.
     bool reported = false;
 
-    // The next picture to queue: pictures replaced by a later one at or before `skipUntil` are
-    // never on screen and are passed over. Absent once the lap or the stream is done, or when
-    // `interrupted` asks to stop early (a later call carries on).
-    std::optional<DecodedPicture> next(double skipUntil, const std::function<bool()>& interrupted) {
+    // The next picture to queue: pictures replaced by a later one at or before `dueUntil()`
+    // (asked afresh for every picture) are never on screen and are passed over, unconverted.
+    // `decoded` hears of every picture after the position. Absent once the lap or the stream is
+    // done, or when `interrupted` asks to stop early (a later call carries on).
+    std::optional<DecodedPicture> next(const std::function<double()>& dueUntil,
+                                       const std::function<void(double time)>& decoded,
+                                       const std::function<bool()>& interrupted) {
         while (!finished) {
             if (interrupted())
                 return std::nullopt;
@@ -43,7 +48,9 @@ struct VideoDecodeThread::Reader {
                 finished = true;
                 break;
             }
-            if (!held || isShownBy(picture->time, skipUntil)) {
+            if (picture->time > target)
+                decoded(picture->time);
+            if (!held || isShownBy(picture->time, dueUntil())) {
                 held = std::move(picture);
                 continue;
             }
@@ -248,14 +255,20 @@ VideoDecodeThread::Work VideoDecodeThread::nextWork() const {
 
 void VideoDecodeThread::decode(Reader& reader, bool current, std::unique_lock<std::mutex>& lock) {
     const quint64 version = m_activeVersion;
-    double skipUntil = reader.target;
-    if (current)
-        skipUntil = std::max(skipUntil, m_active.clock.timeAt(HostClock::now()));
+    const VideoClock clock = m_active.clock;
     const QSize box = m_active.frameSize;
     lock.unlock();
 
     const auto interrupted = [this, version] { return m_stopping || m_planVersion != version; };
-    auto picture = reader.next(skipUntil, interrupted);
+    // The picture on screen now: pictures replaced before it are never shown.
+    const auto dueUntil = [&] {
+        return current ? std::max(reader.target, clock.timeAt(HostClock::now())) : reader.target;
+    };
+    const auto decoded = [&](double time) {
+        if (current)
+            shedWork(reader, clock, time);
+    };
+    auto picture = reader.next(dueUntil, decoded, interrupted);
     VideoFrame frame;
     double sampleAspect = 1;
     const int rotation = reader.decoder ? reader.decoder->rotation() : 0;
@@ -275,6 +288,20 @@ void VideoDecodeThread::decode(Reader& reader, bool current, std::unique_lock<st
         announceNews();
     if (current)
         reportPosition(reader, picture.has_value());
+}
+
+void VideoDecodeThread::shedWork(Reader& reader, const VideoClock& clock, double pictureTime) {
+    if (clock.rate <= 0 || !reader.decoder)
+        return;
+    const HostClock::Ticks now = HostClock::now();
+    const double clockTime = clock.timeAt(now);
+    // Pictures follow each other at item times, which the clock runs through at its rate.
+    const double interval = reader.decoder->frameInterval().value_or(kAssumedFrameInterval) / clock.rate;
+    const VideoShedding::Step step =
+        m_shedding.observe((clockTime - pictureTime) / clock.rate, interval, HostClock::seconds(now));
+    reader.decoder->setSkipNonReference(step.level == VideoShedding::Level::NonReference);
+    if (step.jumpAhead)
+        reader.decoder->skipToKeyframeAfter(clockTime + *step.jumpAhead * clock.rate);
 }
 
 void VideoDecodeThread::reportPosition(Reader& reader, bool pictureDecoded) {

@@ -3,6 +3,7 @@
 #include "platform/VideoCodecs.h"
 #include "platform/VideoDecoder.h"
 #include "platform/VideoFrameConverter.h"
+#include "platform/VideoShedding.h"
 
 #include <QSize>
 #include <QString>
@@ -17,7 +18,7 @@
 #include <thread>
 
 // Decodes a video on its own thread into a small bounded queue of frames, following the plan its
-// owner sets.
+// owner sets, and sheds work while the pictures on screen run late.
 class VideoDecodeThread final : public VideoDecoding {
 public:
     explicit VideoDecodeThread(std::function<void()> announce);
@@ -53,6 +54,8 @@ private:
     Work nextWork() const;
     int queuedCount(quint64 lap) const;
     void decode(Reader& reader, bool current, std::unique_lock<std::mutex>& lock);
+    // Leaves out decoding work while the pictures of the lap on screen run late.
+    void shedWork(Reader& reader, const VideoClock& clock, double pictureTime);
     void convertAgain(std::unique_lock<std::mutex>& lock);
     // Under the lock: a position is found once its first picture is decoded, or once the reader
     // turns out to have none.
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<Reader> m_current;
     std::unique_ptr<Reader> m_next;
     VideoFrameConverter m_converter;
+    VideoShedding m_shedding;
     quint64 m_nextSerial = 1;
 
     std::thread m_thread;

@@ -13,7 +13,8 @@ struct VideoFrame {
     int width = 0;
     int height = 0;
     int bytesPerLine = 0;
-    // Item time in seconds (the file's own timeline) from which this picture is shown.
+    // Item time in seconds (the song's timeline) from which this picture is shown, as its decoded
+    // frame says.
     double time = 0;
 
     bool isNull() const { return !pixels; }

@@ -9,8 +9,8 @@
 class QObject;
 
 // The picture of a media file as a video player plays it. Times are item times: the file's own
-// timestamps (pts × time base, with no start-time subtraction), so they equal song times of the
-// sound extracted from the same file.
+// timestamps (pts × time base) less the earliest start of any of its streams, the start the
+// sound extraction drops too, so they equal song times of the sound extracted from the same file.
 struct VideoTrack {
     QString path;
     // Item time of the first picture and the end of the track (infinite when the file never says).

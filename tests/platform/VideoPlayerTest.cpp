@@ -14,10 +14,12 @@
 #include <QThreadPool>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -68,6 +70,53 @@ QString rotatedCornerVideo() {
 QString coverPicture() {
     return makeVideo(QStringLiteral("cover.png"),
                      {"-f", "lavfi", "-i", "color=red:s=64x64", "-frames:v", "1"});
+}
+
+// Numbered videos (see Fixtures::numberedVideo) in the containers and codecs people bring, each
+// with its own way of making exact seeks hard.
+struct NumberedClip {
+    const char* name;
+    const char* file;
+    double seconds;
+    QStringList encoding;
+    QString filters = {};
+};
+
+const NumberedClip numberedClips[] = {
+    // The demuxer lands anywhere near the time; the decoder then waits for the next keyframe.
+    {"H.264 .ts with keyframes 10 s apart",
+     "long-interval.ts",
+     24,
+     {"-c:v", "libx264", "-x264-params", "keyint=250:min-keyint=250:scenecut=0:bframes=2"}},
+    {"MPEG-2 .ts", "mpeg2.ts", 8, {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
+    {"H.264 .m2ts",
+     "camcorder.m2ts",
+     8,
+     {"-c:v", "libx264", "-x264-params", "keyint=12:min-keyint=12:scenecut=0:bframes=2"}},
+    // Live Matroska has no cues: seeks read their way through the clusters.
+    {"MKV without cues",
+     "no-cues.mkv",
+     8,
+     {"-c:v", "libx264", "-x264-params", "keyint=50:min-keyint=50:scenecut=0", "-live", "1"}},
+    // Every fifth picture stays longer; B-frames put a keyframe's decode time before its display.
+    {"VFR MP4 with B-frames",
+     "variable.mp4",
+     8,
+     {"-c:v", "libx264", "-x264-params", "keyint=25:min-keyint=25:scenecut=0:bframes=3:b-pyramid=normal",
+      "-fps_mode", "passthrough"},
+     "settb=1/1000,setpts='(N+0.6*floor(N/5))/(25*TB)'"},
+    {"HEVC MP4",
+     "hevc.mp4",
+     8,
+     {"-c:v", "libx265", "-x265-params", "log-level=error:keyint=25:min-keyint=25:scenecut=0:bframes=3",
+      "-tag:v", "hvc1"}},
+};
+
+QString numberedClip(const NumberedClip& clip) {
+    const QString path = videoPath(QString::fromLatin1(clip.file));
+    if (!QFile::exists(path))
+        Fixtures::numberedVideo(path, clip.seconds, 25, clip.encoding, clip.filters);
+    return path;
 }
 
 // A video made by ffmpeg, then changed byte by byte.
@@ -178,11 +227,17 @@ TEST(VideoTrack, DescribesTheFirstRealVideoStreamInItemTime) {
         {"plain",
          makeVideo("plain.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264"}), 0, 2,
          64.0 / 48, 0},
-        // The file's own timestamps: nothing is subtracted.
+        // The song's timeline starts with the file: its own start is dropped.
         {"starting at 2 s",
          makeVideo("offset.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264",
                                   "-output_ts_offset", "2"}),
-         2, 4, 64.0 / 48, 0},
+         0, 2, 64.0 / 48, 0},
+        // ... which is the sound's here (AAC primes 23 ms): the picture keeps its distance to it.
+        {"sound first, starting at 1 h",
+         makeVideo("sound-first.ts", {"-f", "lavfi", "-i", "sine=d=3", "-itsoffset", "0.5", "-f", "lavfi",
+                                      "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-c:a", "aac",
+                                      "-output_ts_offset", "3600"}),
+         0.5432, 2.5432, 64.0 / 48, 0},
         {"turned a quarter", rotatedCornerVideo(), 0, 1, 48.0 / 64, 270},
         {"wide pixels",
          makeVideo("sar.mp4",
@@ -312,6 +367,76 @@ TEST_F(VideoPlayerTest, ExactSeeksShowTheFrameOfTheRequestedTime) {
         EXPECT_EQ(frame.height, 32);
         EXPECT_EQ(pixelAt(frame, 0, 0) >> 24, 0xffu) << "RGB32 is opaque";
     }
+}
+
+TEST(VideoPlayerSeeks, ShowTheLastPictureAtOrBeforeTheTimeInEveryContainer) {
+    for (const NumberedClip& clip : numberedClips) {
+        SCOPED_TRACE(clip.name);
+        const QString path = numberedClip(clip);
+        const std::vector<Fixtures::PictureTiming> pictures = Fixtures::pictureTimings(path);
+        ASSERT_GT(pictures.size(), 100u);
+        const auto track = loadTrack(path);
+        ASSERT_TRUE(track);
+        EXPECT_NEAR(track->start, pictures.front().time, 0.001) << "the song's timeline starts the picture";
+
+        std::vector<double> targets;
+        std::mt19937 random(18);
+        std::uniform_real_distribution<double> anywhere(0, pictures.back().time);
+        for (int i = 0; i < 5; ++i)
+            targets.push_back(anywhere(random));
+        std::vector<double> keyframes;
+        for (const Fixtures::PictureTiming& picture : pictures) {
+            if (picture.key && picture.time > 0.5)
+                keyframes.push_back(picture.time);
+        }
+        ASSERT_FALSE(keyframes.empty());
+        for (const double keyframe : {keyframes[keyframes.size() / 2], keyframes.back()}) {
+            targets.push_back(keyframe);
+            targets.push_back(keyframe - 0.001);
+        }
+        // Near the end, and past it.
+        const double interval = pictures.back().time - pictures[pictures.size() - 2].time;
+        targets.push_back(pictures.back().time - interval / 2);
+        targets.push_back(pictures.back().time + interval / 2);
+        targets.push_back(pictures.back().time + 5);
+
+        VideoPlayer player;
+        player.setItem(*track);
+        for (const double target : targets) {
+            ASSERT_EQ(seekAndWait(player, target), true);
+            const VideoFrame frame = player.currentFrame();
+            const int expected = Fixtures::pictureAt(pictures, target);
+            EXPECT_EQ(Fixtures::pictureNumber(frame), expected) << "at " << target;
+            EXPECT_NEAR(frame.time, pictures[expected].time, 0.001) << "at " << target;
+        }
+    }
+}
+
+TEST(VideoPlayerSeeks, EveryLapOfALoopInALongIntervalStreamStartsOnItsPicture) {
+    const QString path = numberedClip(numberedClips[0]);
+    const std::vector<Fixtures::PictureTiming> pictures = Fixtures::pictureTimings(path);
+    const auto track = loadTrack(path);
+    ASSERT_TRUE(track);
+    VideoPlayer player;
+    player.setLoop(*track, 3.01, 4.01);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isCurrentItemReady(); }, kLongWait));
+
+    std::vector<std::pair<quint64, int>> changes;
+    QObject::connect(&player, &VideoPlayer::frameChanged, [&] {
+        changes.emplace_back(player.currentItemId(), Fixtures::pictureNumber(player.currentFrame()));
+    });
+    const quint64 firstItem = player.currentItemId();
+    player.setRate(1, 3.01, HostClock::now());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentItemId() >= firstItem + 3; }, kLongWait));
+
+    int laps = 0;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        if (changes[i].first == changes[i - 1].first)
+            continue;
+        ++laps;
+        EXPECT_EQ(changes[i].second, Fixtures::pictureAt(pictures, 3.01)) << "lap " << laps;
+    }
+    EXPECT_GE(laps, 2);
 }
 
 TEST_F(VideoPlayerTest, ANewerSeekSupersedesAnOlderOne) {

@@ -90,4 +90,67 @@ void toneVideo(const QString& path, int seconds, const QString& size) {
             "-c:v", "libx264", "-g", "25", "-c:a", "aac", path});
 }
 
+void numberedVideo(const QString& path, double seconds, int rate, const QStringList& encoding,
+                   const QString& filters) {
+    QString chain = QStringLiteral("color=black:s=128x96:r=%1:d=%2,format=gray,"
+                                   "geq=lum='255*bitand(floor(N/pow(2\\,floor(X/32)+4*floor(Y/32)))\\,1)'")
+                        .arg(rate)
+                        .arg(seconds);
+    if (!filters.isEmpty())
+        chain += QLatin1Char(',') + filters;
+    ffmpeg(QStringList{"-f", "lavfi", "-i", chain, "-pix_fmt", "yuv420p"} + encoding + QStringList{path});
+}
+
+int pictureNumber(const VideoFrame& frame) {
+    if (frame.isNull())
+        return -1;
+    int number = 0;
+    for (int bit = 0; bit < 12; ++bit) {
+        const int x = (2 * (bit % 4) + 1) * frame.width / 8;
+        const int y = (2 * (bit / 4) + 1) * frame.height / 6;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(frame.pixels.get() + y * frame.bytesPerLine);
+        if (((row[x] >> 8) & 0xff) > 128)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
+namespace {
+
+QString ffprobe(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"), QStringList{"-v", "error"} + arguments);
+    EXPECT_TRUE(process.waitForFinished(120000)) << "ffprobe did not finish";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+double timelineStart(const QString& path) {
+    return ffprobe({"-show_entries", "format=start_time", "-of", "csv=p=0", path}).trimmed().toDouble();
+}
+
+std::vector<PictureTiming> pictureTimings(const QString& path) {
+    const double start = timelineStart(path);
+    const QString frames = ffprobe({"-select_streams", "v:0", "-show_entries",
+                                    "frame=key_frame,best_effort_timestamp_time", "-of", "csv=p=0", path});
+    std::vector<PictureTiming> pictures;
+    for (const QString& line : frames.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.trimmed().split(QLatin1Char(','));
+        if (fields.size() >= 2)
+            pictures.push_back({fields[1].toDouble() - start, fields[0] == QLatin1String("1")});
+    }
+    return pictures;
+}
+
+int pictureAt(const std::vector<PictureTiming>& pictures, double time) {
+    int found = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].time <= time + 1e-6)
+            found = static_cast<int>(i);
+    }
+    return found;
+}
+
 } // namespace Fixtures

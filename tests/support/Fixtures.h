@@ -2,11 +2,13 @@
 
 #include "platform/AudioBuffer.h"
 #include "platform/AudioFile.h"
+#include "platform/VideoFrame.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // Test fixtures made by code at test time: sound files from a sample function, media files
 // from ffmpeg's generated sources.
@@ -38,5 +40,33 @@ void ffmpeg(const QStringList& arguments);
 // An H.264 and AAC video of a 330 Hz tone over ffmpeg's test pattern at 25 pictures a second,
 // whose sound and picture share the file's timeline, with a keyframe every second.
 void toneVideo(const QString& path, int seconds, const QString& size);
+
+// A video whose every picture shows its own number, counted from 0 in presentation order, as a
+// 4 × 3 grid of 32-pixel blocks (bit 0 top left, then along the rows; white for a set bit), a code
+// that survives any codec. `filters` follow the drawing in the filter chain (e.g. for variable
+// timing); `encoding` holds the codec, container and muxer options before the output path.
+void numberedVideo(const QString& path, double seconds, int rate, const QStringList& encoding,
+                   const QString& filters = {});
+
+// The number a picture of a numbered video shows, read at the middle of each block wherever the
+// picture has been scaled to; -1 for no picture.
+int pictureNumber(const VideoFrame& frame);
+
+// The earliest start of any of the file's streams in its own timestamps, as ffprobe reads it: the
+// song's time 0.
+double timelineStart(const QString& path);
+
+// A picture of the first video stream as ffprobe reads it: its time on the song's timeline (the
+// file's timestamps less the earliest start of any of its streams) and whether it is a keyframe.
+struct PictureTiming {
+    double time = 0;
+    bool key = false;
+};
+
+// Every picture of the file's first video stream, in presentation order.
+std::vector<PictureTiming> pictureTimings(const QString& path);
+
+// The index of the last picture at or before song time `time` (the first one when none is).
+int pictureAt(const std::vector<PictureTiming>& pictures, double time);
 
 } // namespace Fixtures

@@ -1,0 +1,62 @@
+#include "platform/VideoShedding.h"
+
+#include <algorithm>
+
+namespace {
+
+// A lag this long after going over jumpLag means leaving out pictures is not enough.
+constexpr double kLateFor = 0.25;
+// ... and this much lag at once too.
+constexpr double kFarBehind = 0.5;
+// A return to decoding every picture that falls behind within this many seconds did not last.
+constexpr double kShortRecovery = 5;
+constexpr double kFirstRecoveryWait = 1;
+constexpr double kLongestRecoveryWait = 16;
+// After this many seconds of decoding every picture, the next return waits the first time again.
+constexpr double kSettledRecovery = 20;
+
+} // namespace
+
+VideoShedding::Step VideoShedding::observe(double lag, double interval, double hostSeconds) {
+    // While the decoder is behind it works without a pause: the time between pictures is their cost.
+    if (m_lastDecoded && lag > 0)
+        m_pictureCost = 0.8 * m_pictureCost + 0.2 * (hostSeconds - *m_lastDecoded);
+    m_lastDecoded = hostSeconds;
+
+    Step step;
+    const bool behind = lag > std::max(interval, 0.01);
+    const bool ahead = lag < -2 * interval;
+    if (lag > jumpLag) {
+        if (!m_lateSince)
+            m_lateSince = hostSeconds;
+    } else {
+        m_lateSince.reset();
+    }
+
+    if (behind) {
+        m_aheadSince.reset();
+        if (m_level == Level::Full) {
+            m_level = Level::NonReference;
+            if (m_fullSince && hostSeconds - *m_fullSince < kShortRecovery)
+                m_recoveryWait = std::min(m_recoveryWait * 2, kLongestRecoveryWait);
+            m_fullSince.reset();
+        } else if (m_lateSince && (hostSeconds - *m_lateSince >= kLateFor || lag > kFarBehind)) {
+            // The keyframe must be decoded before the clock reaches it, with the frames the
+            // decoder's threads hold back behind it.
+            step.jumpAhead = std::clamp(0.05 + 4 * m_pictureCost, 0.1, 1.0);
+            m_lateSince.reset();
+        }
+    } else if (ahead) {
+        if (!m_aheadSince)
+            m_aheadSince = hostSeconds;
+        if (m_level == Level::NonReference && hostSeconds - *m_aheadSince >= m_recoveryWait) {
+            m_level = Level::Full;
+            m_fullSince = hostSeconds;
+            m_aheadSince.reset();
+        } else if (m_level == Level::Full && m_fullSince && hostSeconds - *m_fullSince > kSettledRecovery) {
+            m_recoveryWait = kFirstRecoveryWait;
+        }
+    }
+    step.level = m_level;
+    return step;
+}
