@@ -5,6 +5,7 @@
 #include "analysis/WaveformPeaks.h"
 #include "media/AudioExtractor.h"
 #include "platform/AudioFile.h"
+#include "platform/VideoCodecs.h"
 
 #include <future>
 
@@ -12,14 +13,26 @@ namespace SongAnalysis {
 
 namespace {
 
+// An audio file that reads as it is: its sound starts at its first sample.
+bool readsDirectly(const QString& path, bool isVideo) {
+    return !isVideo && AudioFile::openForReading(path).ok();
+}
+
 // The file itself when it reads as audio; otherwise its sound extracted into the cache.
 Result<QString> soundFileOf(const QString& path, bool isVideo, const std::stop_token& cancel) {
-    if (!isVideo && AudioFile::openForReading(path).ok())
+    if (readsDirectly(path, isVideo))
         return path;
     return AudioExtractor::extract(path, cancel);
 }
 
 } // namespace
+
+double droppedStart(const QString& path, bool isVideo) {
+    if (readsDirectly(path, isVideo))
+        return 0;
+    const VideoCodecs* codecs = videoCodecs();
+    return codecs ? codecs->timelineStart(path).value_or(0) : 0;
+}
 
 void run(const QString& path, bool isVideo, const SongAnalysisReports& reports, std::stop_token cancel) {
     const Result<QString> soundFile = soundFileOf(path, isVideo, cancel);

@@ -44,6 +44,10 @@ constexpr double halvingThresholdBPM = 160.0;
 // run within a moment, an unfinished extraction removed. Blocking: runs on a worker thread.
 void run(const QString& path, bool isVideo, const SongAnalysisReports& reports, std::stop_token cancel = {});
 
+// How far the song's timeline lies from the file's own timestamps: the start the extracted sound
+// and the picture drop (0 for an audio file read as it is). Blocking: runs on a worker thread.
+double droppedStart(const QString& path, bool isVideo);
+
 // Estimates key and tuning, tempo and waveform of a sound file and reports the key, then the
 // analysis or its failure. The key is estimated on a second thread while this one reads the file
 // once for tempo and waveform, and is reported as soon as it is known. Blocking: runs on a worker

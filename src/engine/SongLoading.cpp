@@ -80,15 +80,21 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
             m.setLoading(false);
         });
     };
-    reports.analysed = [whenCurrent, restore, load, path](const AnalysedSong& song) {
-        whenCurrent([song, restore, load, path](TempoModel& m) {
-            // Flagged first: whoever sees the song analysed sees its beats and chords coming.
-            m.setFindingBeatsAndChords(true);
-            m.applyAnalysis(song, restore);
-            m.findBeatsAndChords(load, path);
-        });
-    };
-    QThreadPool::globalInstance()->start([path, isVideo, reports, cancel = m_cancelWork.get_token()] {
+    QThreadPool::globalInstance()->start([path, isVideo, reports, whenCurrent, restore, load,
+                                          cancel = m_cancelWork.get_token()]() mutable {
+        // A record saved when song times were the file's own timestamps is moved onto the song's
+        // timeline first: its markers and position then stay on the same sound and picture.
+        std::optional<PracticeState> record = restore;
+        if (record && !record->timesFromSongStart)
+            record = record->onSongTimeline(SongAnalysis::droppedStart(path, isVideo));
+        reports.analysed = [whenCurrent, record, load, path](const AnalysedSong& song) {
+            whenCurrent([song, record, load, path](TempoModel& m) {
+                // Flagged first: whoever sees the song analysed sees its beats and chords coming.
+                m.setFindingBeatsAndChords(true);
+                m.applyAnalysis(song, record);
+                m.findBeatsAndChords(load, path);
+            });
+        };
         SongAnalysis::run(path, isVideo, reports, cancel);
     });
 }

@@ -146,6 +146,7 @@ void TempoModel::toggleMute() { setMuted(!m_isMuted); }
 
 PracticeState TempoModel::captureState() {
     PracticeState state;
+    state.timesFromSongStart = true;
     state.sourceBPM = m_sourceBPM;
     state.targetBPM = m_targetBPM;
     state.semitones = m_semitones;

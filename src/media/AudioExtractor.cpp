@@ -52,7 +52,9 @@ QString secondsText(double seconds) {
     return result;
 }
 
-// Path, size and modification time: a file that changes gets a new entry.
+// Path, size and modification time: a file that changes gets a new entry. The last part names the
+// timeline the WAV is cut to; entries made before the sound started at the file's earliest stream
+// start (the file's own time 0 then) have no such part and are never reused.
 QString cacheKeyText(const QString& source) {
     const QString path = standardizedPath(source);
     const QFileInfo file(path);
@@ -60,7 +62,8 @@ QString cacheKeyText(const QString& source) {
     const qint64 size = known ? file.size() : 0;
     const double modified =
         known ? static_cast<double>(file.lastModified().toMSecsSinceEpoch()) / 1000.0 : 0.0;
-    return path + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') + secondsText(modified);
+    return path + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') + secondsText(modified) +
+           QStringLiteral("|from the earliest stream start");
 }
 
 // A finished entry is reused as it is; its modification time records the last use, which the
@@ -131,16 +134,23 @@ bool takesPartInCleaning(const QFileInfo& file) {
     return !entry || CacheEntryLock::tryAcquire(*entry).has_value();
 }
 
+// The input's timestamps are kept, moved so that its earliest stream start is 0 (-start_at_zero,
+// the start the video player drops as well); the resampler fills gaps and pads a sound that starts
+// later than that with silence, so sound and picture keep their distance. For MPEG-TS input ffmpeg
+// moves that start to the earliest stream it uses: a second output that copies every stream to
+// nowhere keeps them all in use.
 QStringList extractionArguments(const QString& source, const QString& output) {
     return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-copyts"), QStringLiteral("-i"),
-            source, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"),
-            QStringLiteral("-sn"), QStringLiteral("-dn"), QStringLiteral("-af"),
-            QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-c:a"),
+            QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-copyts"),
+            QStringLiteral("-start_at_zero"), QStringLiteral("-i"), source, QStringLiteral("-map"),
+            QStringLiteral("0:a:0"), QStringLiteral("-vn"), QStringLiteral("-sn"), QStringLiteral("-dn"),
+            QStringLiteral("-af"), QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-c:a"),
             QStringLiteral("pcm_s24le"), QStringLiteral("-f"), QStringLiteral("wav"),
             // A plain WAV file's sizes stop at 4 GB (90 minutes of 48 kHz 5.1): past that ffmpeg
             // turns the header it reserved room for into RF64's.
-            QStringLiteral("-rf64"), QStringLiteral("auto"), output};
+            QStringLiteral("-rf64"), QStringLiteral("auto"), output, QStringLiteral("-map"),
+            QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+            QStringLiteral("null"), QStringLiteral("-")};
 }
 
 // At most `count` characters as the user sees them, so that no letter or emoji is cut in half.

@@ -16,7 +16,8 @@ namespace AudioExtractor {
 std::optional<QString> ffmpeg();
 
 // Where the source's WAV is (or will be) in the cache: 24 lowercase hex digits of a SHA-256 of
-// the source's path, size and modification time, and ".wav". A changed file gets a new name.
+// the source's path, size and modification time and the WAV's timeline, and ".wav". A changed
+// file gets a new name.
 QString cachedWAV(const QString& source);
 
 // A file kept beside the source's WAV in the cache, for what is computed once from its sound: the
@@ -26,11 +27,14 @@ QString cachedWAV(const QString& source);
 QString cachedSideFile(const QString& source, const QString& extension);
 
 // The path of a finished 24-bit WAV (RF64 when past 4 GB) holding the source's first audio stream
-// at its own rate and channel count, starting at time 0 of the source's timeline. Reuses a cached
-// entry without running ffmpeg. Blocks until ffmpeg is done: call it on a worker thread, never the
-// main thread. Errors in the domain "Lorvane": code 1 when ffmpeg is missing, code 2 when the sound
-// cannot be read; other failures (cache folder, process start, final move) carry the system's
-// reason. A request to stop ends ffmpeg at once, removes its unfinished file and fails with
+// at its own rate and channel count, on the song's timeline: it starts at the earliest start of
+// any of the source's streams (the start the video player drops too), so a recording whose
+// timestamps begin at 1:00:00 gives no hour of silence, and a sound that begins after the picture
+// keeps its distance to it. Reuses a cached entry without running ffmpeg. Blocks until ffmpeg is
+// done: call it on a worker thread, never the main thread.
+// Errors in the domain "Lorvane": code 1 when ffmpeg is missing, code 2 when the sound cannot be
+// read; other failures (cache folder, process start, final move) carry the system's reason. A
+// request to stop ends ffmpeg at once, removes its unfinished file and fails with
 // Error::cancelled().
 Result<QString> extract(const QString& source, std::stop_token cancel = {});
 

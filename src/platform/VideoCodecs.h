@@ -38,6 +38,9 @@ struct VideoCodecs {
     std::unique_ptr<VideoDecoding> (*startDecoding)(std::function<void()> announce);
     // Opens and probes a file; see VideoTrack::load.
     std::optional<VideoTrack> (*probe)(const QString& path);
+    // The start the song's timeline drops from any media file's timestamps, in seconds (the
+    // earliest start of its streams); absent when the file cannot be read.
+    std::optional<double> (*timelineStart)(const QString& path);
 };
 
 // The module's entry point, by this name.

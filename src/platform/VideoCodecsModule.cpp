@@ -2,6 +2,7 @@
 
 #include "platform/VideoCodecs.h"
 #include "platform/VideoDecodeThread.h"
+#include "platform/VideoDecoder.h"
 #include "platform/VideoTrackProbe.h"
 
 extern "C" Q_DECL_EXPORT const VideoCodecs* lorvane_video_codecs() {
@@ -10,6 +11,7 @@ extern "C" Q_DECL_EXPORT const VideoCodecs* lorvane_video_codecs() {
             return std::make_unique<VideoDecodeThread>(std::move(announce));
         },
         &probeVideoTrack,
+        &timelineStartOf,
     };
     return &codecs;
 }

@@ -80,7 +80,25 @@ Result<QJsonObject> PracticeState::toJson() const {
         }
         object.insert(QStringLiteral("videoZoom"), numbers);
     }
+    // Written only when set: a record read from an older file and saved again stays unmarked.
+    if (timesFromSongStart)
+        object.insert(QStringLiteral("timesFromSongStart"), true);
     return object;
+}
+
+PracticeState PracticeState::onSongTimeline(double droppedStart) const {
+    PracticeState moved = *this;
+    if (timesFromSongStart)
+        return moved;
+    moved.timesFromSongStart = true;
+    if (!std::isfinite(droppedStart))
+        return moved;
+    if (moved.loopStart)
+        *moved.loopStart -= droppedStart;
+    if (moved.loopEnd)
+        *moved.loopEnd -= droppedStart;
+    moved.position -= droppedStart;
+    return moved;
 }
 
 Result<PracticeState> PracticeState::fromJson(const QJsonValue& json) {
@@ -115,5 +133,10 @@ Result<PracticeState> PracticeState::fromJson(const QJsonValue& json) {
     state.loopStart = *loopStart;
     state.loopEnd = *loopEnd;
     state.videoZoom = *videoZoom;
+
+    const QJsonValue timesFromSongStart = object.value(QStringLiteral("timesFromSongStart"));
+    if (!timesFromSongStart.isUndefined() && !timesFromSongStart.isNull() && !timesFromSongStart.isBool())
+        return formatError(QStringLiteral("“timesFromSongStart” is not true or false"));
+    state.timesFromSongStart = timesFromSongStart.toBool(false);
     return state;
 }

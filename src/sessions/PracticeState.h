@@ -20,6 +20,10 @@ struct PracticeState {
     double position = 0;
     // Picture zoom as x, y, width, height, with y measured from the picture's bottom edge.
     std::optional<QVector<double>> videoZoom;
+    // The loop markers and the position count from the song's start, the earliest start of any
+    // of the file's streams. Records written before that rule ("timesFromSongStart" absent) count
+    // from the file's own time 0; onSongTimeline() moves them.
+    bool timesFromSongStart = false;
 
     // Numeric equality field by field: a NaN never equals anything and 0 equals -0.
     bool operator==(const PracticeState&) const = default;
@@ -29,6 +33,10 @@ struct PracticeState {
 
     // Fails when any number is not finite: JSON cannot carry it, and Qt would quietly write null.
     Result<QJsonObject> toJson() const;
+
+    // This record with its times on the song's timeline: unchanged when they are already,
+    // otherwise moved back by the start the song's timeline drops from the file's timestamps.
+    PracticeState onSongTimeline(double droppedStart) const;
 
     // Yields the whole record or fails; a wrong type, a missing required key or a non-finite
     // number fails it as a whole.

@@ -233,7 +233,7 @@ TEST(SongLoading, DestroyingTheModelEndsItsExtraction) {
     const QString resources = scratch("held ffmpeg");
     // Writes its output, then takes a minute before it fails.
     Fixtures::writeExecutable(resources + "/Tools/ffmpeg",
-                              "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\n"
+                              "#!/bin/sh\nfor a; do case $a in *.partial.wav) out=$a;; esac; done\necho partial > \"$out\"\n"
                               "for i in $(seq 3000); do sleep 0.02; done\nexit 1\n");
     const TestEnvironment::ScopedVariable heldFfmpeg("LORVANE_RESOURCES", resources);
     const QString video = scratch("held.mp4");
@@ -405,6 +405,40 @@ TEST(SongLoading, RestoreChecksLoopPositionAndZoom) {
         EXPECT_EQ(model.locatorsSetByUser(), c.expectedLoop);
         EXPECT_DOUBLE_EQ(model.playhead(), c.expectedPlayhead);
         EXPECT_EQ(model.video().zoom().has_value(), c.zoomApplied);
+    }
+}
+
+TEST(SongLoading, AnOlderRecordOfALateStartingRecordingIsMovedOntoTheSongsTimeline) {
+    // Five seconds recorded at 1:00:00, as DVB recordings have their timestamps.
+    const QString recording = scratch("broadcast.ts");
+    Fixtures::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=5", "-f", "lavfi", "-i",
+                      "testsrc=size=64x48:rate=25:duration=5", "-c:v", "libx264", "-c:a", "aac",
+                      "-output_ts_offset", "3600", recording});
+    const double start = Fixtures::timelineStart(recording);
+    ASSERT_GT(start, 3600);
+    struct Case {
+        const char* name;
+        bool marked;
+        double offset;
+    };
+    // Saved before: the file's own timestamps. Saved now: the song's.
+    for (const Case& c : {Case{"saved before", false, start}, Case{"saved now", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        PracticeState state = record(120, 0);
+        state.timesFromSongStart = c.marked;
+        state.loopEnabled = true;
+        state.loopStart = c.offset + 1;
+        state.loopEnd = c.offset + 3;
+        state.position = c.offset + 2;
+        TempoModel model;
+        model.load(recording, state);
+        waitUntilLoaded(model);
+        EXPECT_NEAR(model.duration(), 5, 0.1) << "no hour of silence";
+        EXPECT_NEAR(model.loopStart(), 1, 1e-6);
+        EXPECT_NEAR(model.loopEnd(), 3, 1e-6);
+        EXPECT_TRUE(model.loopEnabled());
+        EXPECT_NEAR(model.playhead(), 2, 1e-6);
+        EXPECT_TRUE(model.captureState().timesFromSongStart) << "what is saved next is marked";
     }
 }
 

@@ -107,7 +107,7 @@ TEST_F(InstalledLorvane, WindowOpensTheFirstFileAndSaysItIgnoresTheRest) {
 TEST_F(InstalledLorvane, QuittingWhileASongLoadsEndsTheProgramAtOnce) {
     const QString resources = TestEnvironment::home() + QStringLiteral("/held resources");
     Fixtures::writeExecutable(resources + QStringLiteral("/Tools/ffmpeg"),
-                              "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\n"
+                              "#!/bin/sh\nfor a; do case $a in *.partial.wav) out=$a;; esac; done\necho partial > \"$out\"\n"
                               "for i in $(seq 3000); do sleep 0.02; done\nexit 1\n");
     const QString video = TestEnvironment::home() + QStringLiteral("/held.mp4");
     {

@@ -2,6 +2,8 @@
 #include "media/AppFolders.h"
 #include "media/CacheEntryLock.h"
 #include "platform/AudioFile.h"
+#include "platform/VideoPlayer.h"
+#include "platform/VideoTrack.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTest>
 #include <QThread>
 #include <QtEndian>
 
@@ -204,13 +207,16 @@ TEST_F(AudioExtractorTest, CacheNameIsTheDigestOfPathSizeAndModificationTime) {
     };
     for (const auto& c : cases) {
         setModified(source, QDateTime::fromMSecsSinceEpoch(c.modifiedMs, Qt::UTC));
-        const QString expected = expectedCacheName(source + "|5|" + c.timeText);
+        const QString expected =
+            expectedCacheName(source + "|5|" + c.timeText + "|from the earliest stream start");
         EXPECT_EQ(AudioExtractor::cachedWAV(source), expected) << c.timeText;
         EXPECT_EQ(AudioExtractor::cachedWAV(m_folder + "/./sub/../key source.mp4"), expected)
             << "the path is standardized";
     }
     EXPECT_EQ(AudioExtractor::cachedWAV(scratch("missing.mp4")),
-              expectedCacheName(scratch("missing.mp4") + "|0|0.0"));
+              expectedCacheName(scratch("missing.mp4") + "|0|0.0|from the earliest stream start"));
+    EXPECT_NE(AudioExtractor::cachedWAV(source), expectedCacheName(source + "|5|86400.0"))
+        << "a WAV made when the sound began at the file's own time 0 is not reused";
 }
 
 TEST_F(AudioExtractorTest, ChangingSizeOrModificationTimeGivesANewName) {
@@ -229,6 +235,88 @@ TEST_F(AudioExtractorTest, ChangingSizeOrModificationTimeGivesANewName) {
     const QString grown = AudioExtractor::cachedWAV(source);
     EXPECT_NE(grown, original);
     EXPECT_NE(grown, touched);
+}
+
+namespace {
+
+// Seconds into a sound file of its first sample above 0.3: where a click lies.
+double firstClick(const QString& path) {
+    auto file = AudioFile::openForReading(path);
+    EXPECT_TRUE(file.ok());
+    if (!file.ok())
+        return -1;
+    AudioBuffer buffer(file->processingFormat(), 4096);
+    qint64 read = 0;
+    while (file->read(buffer, buffer.frameCapacity()).ok() && buffer.frameLength() > 0) {
+        for (qint64 i = 0; i < buffer.frameLength(); ++i) {
+            if (std::abs(buffer.channel(0)[i]) > 0.3f)
+                return static_cast<double>(read + i) / file->processingFormat().sampleRate;
+        }
+        read += buffer.frameLength();
+    }
+    return -1;
+}
+
+// Whether the picture the player shows at song time `time` is the white flash.
+bool flashShownAt(const VideoTrack& track, double time) {
+    VideoPlayer player;
+    player.setItem(track);
+    bool done = false;
+    player.seek(time, [&done](bool) { done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+    const VideoFrame frame = player.currentFrame();
+    if (frame.isNull())
+        return false;
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(frame.pixels.get() + frame.height / 2 * frame.bytesPerLine);
+    return ((row[frame.width / 2] >> 8) & 0xff) > 128;
+}
+
+} // namespace
+
+TEST_F(AudioExtractorTest, TheSongStartsAtTheEarliestStreamAndKeepsSoundAndPictureTogether) {
+    // A click and a white picture made together, 2 s into the picture, in MPEG-TS files as
+    // broadcast recordings have them.
+    const QString flash = "color=black:s=64x48:r=25:d=5,drawbox=c=white:t=fill:enable='between(t,2,2.039)'";
+    struct Case {
+        const char* name;
+        QStringList sound;
+        double length;
+    };
+    const Case cases[] = {
+        {"starting at 1:00:00", {"-f", "lavfi", "-i", "aevalsrc='0.9*between(t,2,2.002)':s=44100:d=5"}, 5},
+        {"the sound starting a second after the picture",
+         {"-itsoffset", "1", "-f", "lavfi", "-i", "aevalsrc='0.9*between(t,1,1.002)':s=44100:d=4"},
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = scratch(QStringLiteral("%1.ts").arg(&c - cases));
+        Fixtures::ffmpeg(QStringList{"-f", "lavfi", "-i", flash} + c.sound +
+                         QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-c:a", "aac",
+                                     "-output_ts_offset", "3600", source});
+        const auto wav = AudioExtractor::extract(source);
+        ASSERT_TRUE(wav.ok()) << wav.error().message.toStdString();
+        EXPECT_NEAR(AudioFile::openForReading(*wav)->length() / 44100.0, c.length, 0.1)
+            << "no hour of silence before the sound";
+        const double click = firstClick(*wav);
+        EXPECT_NEAR(click, 2.0, 0.03);
+
+        std::optional<VideoTrack> track;
+        bool loaded = false;
+        QObject context;
+        VideoTrack::load(source, &context, [&](std::optional<VideoTrack> result) {
+            track = std::move(result);
+            loaded = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 30000));
+        ASSERT_TRUE(track);
+        // The flash is on screen from the click's instant, not a picture before nor after.
+        EXPECT_FALSE(flashShownAt(*track, click - 0.005));
+        EXPECT_TRUE(flashShownAt(*track, click + 0.005));
+        EXPECT_TRUE(flashShownAt(*track, click + 0.035));
+        EXPECT_FALSE(flashShownAt(*track, click + 0.045));
+    }
 }
 
 TEST_F(AudioExtractorTest, VideoWithoutSoundHasNoSound) {
@@ -280,7 +368,8 @@ TEST_F(AudioExtractorTest, FfmpegErrorOutputBecomesTheMessage) {
         writeFile(outputFile, c.errorOutput);
         // Writes into its output first, to show that the partial file is removed.
         const ScopedResources failing(resourcesWithFfmpeg(
-            "failing-resources", "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\ncat '" +
+            "failing-resources", "#!/bin/sh\nfor a; do case \"$a\" in *.partial.wav) out=\"$a\";; esac; "
+                                 "done\necho partial > \"$out\"\ncat '" +
                                      QFile::encodeName(outputFile) + "' >&2\nexit 1\n"));
         const auto wav = AudioExtractor::extract(source);
         ASSERT_FALSE(wav.ok());
@@ -375,15 +464,15 @@ TEST_F(AudioExtractorTest, CleaningKeepsTheNewestEntriesThatFitTheLimit) {
 
 TEST_F(AudioExtractorTest, CleaningLeavesThePartialFileOfARunningExtraction) {
     const QString release = scratch("release");
-    const ScopedResources slow(
-        resourcesWithFfmpeg("slow-resources", "#!/bin/sh\nfor last; do :; done\n"
-                                              "case \"$*\" in\n"
-                                              "  *slow.mp4*) truncate -s 5000000000 \"$last\"\n"
-                                              "    while [ ! -e '" +
-                                                  QFile::encodeName(release) +
-                                                  "' ]; do sleep 0.05; done ;;\n"
-                                                  "  *) echo quick > \"$last\" ;;\n"
-                                                  "esac\n"));
+    const ScopedResources slow(resourcesWithFfmpeg(
+        "slow-resources", "#!/bin/sh\nfor a; do case \"$a\" in *.partial.wav) out=\"$a\";; esac; done\n"
+                          "case \"$*\" in\n"
+                          "  *slow.mp4*) truncate -s 5000000000 \"$out\"\n"
+                          "    while [ ! -e '" +
+                              QFile::encodeName(release) +
+                              "' ]; do sleep 0.05; done ;;\n"
+                              "  *) echo quick > \"$out\" ;;\n"
+                              "esac\n"));
     const QString slowSource = scratch("slow.mp4");
     const QString quickSource = scratch("quick.mp4");
     writeFile(slowSource, "slow");

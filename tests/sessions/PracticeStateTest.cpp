@@ -83,6 +83,8 @@ TEST(PracticeState, BadInputFailsAsAWhole) {
         R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0,
             "videoZoom": {"x": 1}})",
         R"({"sourceBPM": 1e999, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0})",
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false, "position": 0,
+            "timesFromSongStart": 1})",
     };
     for (const char* json : bad) {
         QJsonParseError error{};
@@ -94,6 +96,31 @@ TEST(PracticeState, BadInputFailsAsAWhole) {
     }
     EXPECT_FALSE(PracticeState::fromJson(QJsonValue(42)).ok());
     EXPECT_FALSE(PracticeState::fromJson(QJsonValue()).ok());
+}
+
+TEST(PracticeState, RecordsOnTheSongsTimelineAreMarkedAndOlderOnesMoved) {
+    const auto older = PracticeState::fromJson(parse(complete));
+    ASSERT_TRUE(older.ok());
+    EXPECT_FALSE(older->timesFromSongStart) << "written before the mark existed";
+
+    // A recording whose timestamps start at 1:00:00: the song's timeline drops that hour.
+    const PracticeState moved = older->onSongTimeline(3600);
+    EXPECT_TRUE(moved.timesFromSongStart);
+    EXPECT_EQ(moved.loopStart, 12.0 - 3600);
+    EXPECT_EQ(moved.loopEnd, 20.5 - 3600);
+    EXPECT_EQ(moved.position, 14.25 - 3600);
+    EXPECT_EQ(moved.targetBPM, 90.5);
+    EXPECT_EQ(moved.videoZoom, older->videoZoom) << "the zoom is no time";
+    EXPECT_EQ(moved.onSongTimeline(3600), moved) << "a marked record stays as it is";
+
+    const auto json = moved.toJson();
+    ASSERT_TRUE(json.ok());
+    EXPECT_EQ(json->value("timesFromSongStart"), QJsonValue(true));
+    const auto back = PracticeState::fromJson(*json);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(*back, moved);
+    EXPECT_FALSE(older->toJson()->contains("timesFromSongStart"))
+        << "an older record saved again stays unmarked";
 }
 
 TEST(PracticeState, RefusesToWriteNonFiniteNumbers) {
