@@ -76,7 +76,7 @@ Run play(const QString& file, double seconds, std::optional<std::pair<double, do
         model.setPlayhead(1.0);
     const double before = Bench::cpuSeconds();
     Run run;
-    run.samples = SyncRun::play(model, seconds);
+    run.samples = SyncRun::play(model, seconds).samples;
     run.cpuPerSecond = (Bench::cpuSeconds() - before) / seconds;
     return run;
 }

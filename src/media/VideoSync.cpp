@@ -17,9 +17,16 @@ namespace {
 constexpr int tickMilliseconds = 16; // 1/60 s, the nearest whole millisecond below
 constexpr double initialLead = 0.15;
 constexpr double maximumLead = 0.6;
-constexpr double defaultLapHold = 0.05;
+// The player decodes each lap's first pictures ahead and shows them at the seam: no hold is
+// needed until a wrap measures one.
+constexpr double defaultLapHold = 0;
 constexpr double maximumLapHold = 0.15;
 const QString lapHoldKey = QStringLiteral("videoLapHold");
+// After a change of rate the picture follows the heard clock this long, and this close.
+constexpr double followSeconds = 0.5;
+constexpr double followLimit = 0.05;
+// The heard clock's rate is read over this span of host time.
+constexpr double rateProbeSeconds = 0.002;
 
 // SCR_VIDEO_LOG, read once.
 const std::optional<QString>& logPath() {
@@ -178,6 +185,8 @@ void VideoSync::start(double time, const std::optional<Range>& loop) {
     m_started = false;
     m_lead = initialLead;
     m_resyncsInARow = 0;
+    m_followedRate = rate;
+    m_followUntil = 0;
     m_timer.start();
 }
 
@@ -222,10 +231,31 @@ void VideoSync::tick() {
         diff = std::remainder(diff, m_audioLoop->second - m_audioLoop->first);
     log(numberText("V %.6f %.6f %.6f %+.6f %.4f %.4f", nowSec, *heard, video, diff, rate, m_player->rate()));
 
+    if (rate != m_followedRate) {
+        m_followedRate = rate;
+        m_followUntil = nowSec + followSeconds;
+    }
     if (m_loopRange && !handleLoop(video, diff, nowSec, rate))
         return;
-    if (nowSec >= m_settleUntil)
+    if (nowSec < m_settleUntil)
+        return;
+    if (nowSec < m_followUntil && std::abs(diff) < followLimit)
+        follow(now, *heard, video - diff, rate);
+    else
         correct(diff, rate);
+}
+
+void VideoSync::follow(HostClock::Ticks now, double heard, double heardOnPicture, double rate) {
+    // The new rate reaches the ear only after the sound on its way there: until then the heard
+    // clock runs at the old one. Its own slope says which.
+    double heardRate = rate;
+    if (const auto later = m_model->heardPlayhead(now + HostClock::ticks(rateProbeSeconds))) {
+        const double slope = (*later - heard) / rateProbeSeconds;
+        if (slope > 0 && slope < 8)
+            heardRate = slope;
+    }
+    m_player->adjustClock(heardRate, heardOnPicture, now);
+    m_resyncsInARow = 0;
 }
 
 bool VideoSync::handleLoop(double video, double diff, double nowSec, double rate) {

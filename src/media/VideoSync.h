@@ -31,8 +31,9 @@ public:
 
 // Keeps the picture of the opened video in step with the practice sound, which is the master: it
 // starts the picture at the host instant the sound becomes audible, trims the player's rate 60
-// times a second, resyncs when the picture has drifted too far, and wraps with the loop, cutting
-// each lap short by a learned hold so the wrap comes on time. Everything runs on the main thread.
+// times a second, resyncs when the picture has drifted too far, follows the heard clock for half a
+// second after a change of rate, and wraps with the loop, cutting each lap short by a learned hold
+// should the wrap come late. Everything runs on the main thread.
 class VideoSync : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasVideo READ hasVideo NOTIFY hasVideoChanged)
@@ -82,7 +83,8 @@ public:
     // Appends the pending lines to the log file.
     void writeLog();
 
-    // How long the picture holds at the end of each lap, learned from the wraps: 0…0.15 s.
+    // How long the picture holds at the end of each lap, learned from the wraps: 0…0.15 s, 0
+    // until a wrap measures more.
     static double lapHold();
 
     // One tick of the steering (the 1/60-second timer runs it while the sound plays).
@@ -104,6 +106,9 @@ private:
     // The steps of a tick after the reading; false ends the tick.
     bool handleLoop(double video, double diff, double nowSeconds, double rate);
     void correct(double diff, double rate);
+    // Sets the picture's clock onto the heard clock, without a seek: `heardOnPicture` is what is
+    // heard now, on the picture's lap.
+    void follow(HostClock::Ticks now, double heard, double heardOnPicture, double rate);
     double nowSeconds() const { return HostClock::seconds(m_now()); }
     void setHasVideo(bool hasVideo);
     void setAspect(double aspect);
@@ -133,5 +138,9 @@ private:
     double m_wrapStarted = 0;
     std::optional<double> m_holdingEndSince;
     double m_lapCut = 0;
+    // The sound's rate at the last tick, and until when the picture follows the heard clock
+    // after a change of it (host seconds).
+    double m_followedRate = 1;
+    double m_followUntil = 0;
     QStringList m_logLines;
 };

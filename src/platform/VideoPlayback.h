@@ -28,6 +28,9 @@ public:
     virtual double rate() = 0;
     virtual void setRate(double rate) = 0;
     virtual void setRate(double rate, std::optional<double> time, HostClock::Ticks atHostTime) = 0;
+    // From host instant `atHostTime` the clock reads `time` and runs at `rate`, with no seek: the
+    // pictures on their way carry on. For corrections of a few milliseconds.
+    virtual void adjustClock(double rate, double time, HostClock::Ticks atHostTime) = 0;
     virtual void pause() = 0;
     virtual void seek(double time, SeekCompletion completion) = 0;
 };

@@ -156,6 +156,16 @@ void VideoPlayer::setRate(double rate, std::optional<double> time, HostClock::Ti
     refresh();
 }
 
+void VideoPlayer::adjustClock(double rate, double time, HostClock::Ticks atHostTime) {
+    assertOwnThread();
+    catchUp(HostClock::now());
+    if (!m_item)
+        return;
+    m_clock = VideoClock{clamped(time), atHostTime, validRate(rate)};
+    publishPlan();
+    refresh();
+}
+
 void VideoPlayer::pause() {
     setRate(0);
 }

@@ -58,6 +58,10 @@ public:
     // instant its time holds. A given time is an exact seek and supersedes a seek in flight;
     // without one the item carries on from the time it has reached by then.
     void setRate(double rate, std::optional<double> time, HostClock::Ticks atHostTime) override;
+    // Moves the clock without a seek: pictures at or after the one on screen carry on, and a time
+    // before it keeps that picture until the clock reaches it. Times outside the item are taken to
+    // its nearest end.
+    void adjustClock(double rate, double time, HostClock::Ticks atHostTime) override;
     void pause() override;
 
     // Moves to exactly `time`: the frame on screen at that time, not the nearest keyframe.

@@ -18,17 +18,23 @@ const QString& testVideo() {
     return path;
 }
 
-// After the first second the picture stays within a generous bound of what is heard: a broken
-// synchroniser drifts by whole seconds, a working one by milliseconds.
-void expectInStep(const std::vector<SyncRun::Sample>& samples, double seconds) {
-    ASSERT_GT(samples.size(), seconds * 30) << "the clocks were read every frame";
-    const double first = samples.front().hostSeconds;
+// After the first second every picture goes up within a generous bound of what is heard at that
+// instant (a broken synchroniser drifts by whole seconds, a working one by milliseconds), and
+// pictures keep coming at the video's pace.
+void expectInStep(const SyncRun::Run& run, double seconds, double picturesPerSecond) {
+    ASSERT_GT(run.samples.size(), seconds * 30) << "the clocks were read every frame";
+    ASSERT_FALSE(run.pictures.empty());
+    const double first = run.samples.front().hostSeconds;
     double worst = 0;
-    for (const SyncRun::Sample& sample : samples) {
-        if (sample.hostSeconds - first > 1.0)
-            worst = std::max(worst, std::abs(sample.difference));
+    int counted = 0;
+    for (const SyncRun::Picture& picture : run.pictures) {
+        if (picture.hostSeconds - first > 1.0) {
+            worst = std::max(worst, std::abs(picture.difference));
+            ++counted;
+        }
     }
     EXPECT_LT(worst, 0.1);
+    EXPECT_GT(counted, (seconds - 1) * picturesPerSecond * 0.8);
 }
 
 } // namespace
@@ -39,7 +45,7 @@ TEST(SyncRun, ThePictureFollowsTheSound) {
         ASSERT_TRUE(SyncRun::open(model, testVideo())) << model.status();
         model.setTargetBPM(model.sourceBPM() * rate);
         model.setPlayhead(1.0);
-        expectInStep(SyncRun::play(model, 20), 20);
+        expectInStep(SyncRun::play(model, 20), 20, 25 * rate);
     }
 }
 
@@ -47,5 +53,5 @@ TEST(SyncRun, ThePictureWrapsWithTheLoop) {
     TempoModel model;
     ASSERT_TRUE(SyncRun::open(model, testVideo())) << model.status();
     model.setPassage(1.0, 2.5);
-    expectInStep(SyncRun::play(model, 20), 20);
+    expectInStep(SyncRun::play(model, 20), 20, 25);
 }

@@ -21,12 +21,18 @@ struct FakePlayer : VideoPlayback {
         std::optional<double> time;
         HostClock::Ticks host;
     };
+    struct Adjustment {
+        double rate;
+        double time;
+        HostClock::Ticks host;
+    };
     quint64 itemId = 0;
     std::optional<std::pair<double, double>> loop;
     double time = 0;
     double playerRate = 0;
     std::vector<Seek> seeks;
     std::vector<TimedStart> timedStarts;
+    std::vector<Adjustment> adjustments;
     int itemsPlaced = 0;
 
     void setItem(const VideoTrack&) override {
@@ -49,6 +55,11 @@ struct FakePlayer : VideoPlayback {
     void setRate(double rate, std::optional<double> at, HostClock::Ticks host) override {
         playerRate = rate;
         timedStarts.push_back({rate, at, host});
+    }
+    void adjustClock(double rate, double at, HostClock::Ticks host) override {
+        playerRate = rate;
+        time = at;
+        adjustments.push_back({rate, at, host});
     }
     void pause() override { playerRate = 0; }
     void seek(double to, SeekCompletion completion) override { seeks.push_back({to, std::move(completion)}); }
@@ -140,7 +151,7 @@ TEST(VideoSync, ABurstOfJumpsEndsInOneSeekToTheLatest) {
 }
 
 TEST(VideoSync, LoopsAreCutShortByTheLapHold) {
-    QSettings().remove("videoLapHold");
+    QSettings().setValue("videoLapHold", 0.05);
     struct Case {
         double low;
         double high;
@@ -156,6 +167,13 @@ TEST(VideoSync, LoopsAreCutShortByTheLapHold) {
         ASSERT_TRUE(rig.player->loop);
         EXPECT_NEAR(rig.player->loop->second, c.high - c.cut, 1e-12);
     }
+    // The player shows each lap's first picture at the seam: without a learned hold, no cut.
+    QSettings().remove("videoLapHold");
+    Rig rig;
+    loaded(rig);
+    rig.sync->start(10, std::pair{10.0, 12.0});
+    ASSERT_TRUE(rig.player->loop);
+    EXPECT_EQ(rig.player->loop->second, 12.0);
 }
 
 TEST(VideoSync, ALoopAfterThePicturesEndPlaysToTheEnd) {
@@ -233,7 +251,54 @@ TEST(VideoSync, LearnsTheLapHoldWithinItsLimits) {
         EXPECT_LE(hold, 0.15);
     }
     QSettings().remove("videoLapHold");
-    EXPECT_EQ(VideoSync::lapHold(), 0.05);
+    EXPECT_EQ(VideoSync::lapHold(), 0);
+}
+
+TEST(VideoSync, AfterARateChangeThePictureFollowsTheHeardClock) {
+    Rig rig;
+    loaded(rig);
+    // The sound plays at 1 from song time 10; the change to 1.5 is heard from 0.1 s after the
+    // request on.
+    const HostClock::Ticks origin = rig.now;
+    const HostClock::Ticks audible = origin + HostClock::ticks(1.1);
+    rig.sound.startHost = origin - HostClock::ticks(1);
+    rig.sound.heardAt = [origin, audible](HostClock::Ticks host) {
+        if (host <= audible)
+            return 10 + HostClock::seconds(host - origin);
+        return 11.1 + 1.5 * HostClock::seconds(host - audible);
+    };
+    rig.sync->start(10, std::nullopt);
+    rig.player->seeks.back().completion(true);
+    rig.sync->tick(); // already audible: a resync
+    rig.advance(1);
+    rig.player->time = 11.003;
+    rig.player->playerRate = 1;
+    rig.sync->tick(); // in step at rate 1: nothing moves
+    EXPECT_TRUE(rig.player->adjustments.empty());
+
+    rig.sound.rate = 1.5;
+    rig.advance(0.05);
+    rig.player->time = 11.053;
+    rig.sync->tick();
+    ASSERT_EQ(rig.player->adjustments.size(), 1u);
+    EXPECT_NEAR(rig.player->adjustments[0].rate, 1, 1e-6) << "still heard at the old rate";
+    EXPECT_NEAR(rig.player->adjustments[0].time, 11.05, 1e-9) << "onto the heard time";
+    EXPECT_EQ(rig.player->adjustments[0].host, rig.now);
+
+    rig.advance(0.1);
+    rig.player->time = 11.16;
+    rig.sync->tick();
+    ASSERT_EQ(rig.player->adjustments.size(), 2u);
+    EXPECT_NEAR(rig.player->adjustments[1].rate, 1.5, 1e-6) << "the new rate, once it is heard";
+    EXPECT_NEAR(rig.player->adjustments[1].time, 11.175, 1e-9);
+    EXPECT_TRUE(rig.player->timedStarts.size() == 1) << "no seek";
+
+    // Half a second on, the rate trim takes over again.
+    rig.advance(0.5);
+    rig.player->time = 11.925 + 0.01;
+    rig.sync->tick();
+    EXPECT_EQ(rig.player->adjustments.size(), 2u);
+    EXPECT_NEAR(rig.player->playerRate, 1.5 * (1 - 4 * 0.01), 1e-6);
 }
 
 TEST(VideoSync, AnAudioSongDropsThePictureAtOnce) {

@@ -500,6 +500,24 @@ TEST_F(VideoPlayerTest, AStartAtAHostInstantBeginsOnTime) {
     EXPECT_NEAR(barNumber(player.currentFrame()), expected, 3);
 }
 
+TEST_F(VideoPlayerTest, AdjustingTheClockMovesThePictureWithoutASeek) {
+    VideoPlayer player;
+    player.setItem(bars());
+    ASSERT_EQ(seekAndWait(player, 1.0), true);
+    player.setRate(1);
+    QTest::qWait(100);
+    const quint64 item = player.currentItemId();
+
+    const HostClock::Ticks now = HostClock::now();
+    player.adjustClock(1, 1.5, now);
+    EXPECT_TRUE(player.isCurrentItemReady()) << "the pictures on their way carry on";
+    EXPECT_FALSE(player.currentFrame().isNull());
+    EXPECT_EQ(player.currentItemId(), item);
+    EXPECT_NEAR(player.currentTime(), 1.5 + HostClock::seconds(HostClock::now() - now), 0.001);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barNumber(player.currentFrame()) >= 37; }, kLongWait));
+    EXPECT_LE(barNumber(player.currentFrame()), 37 + 5);
+}
+
 TEST_F(VideoPlayerTest, LapsAreNewItemsWhoseFirstFrameIsReadyAtTheWrap) {
     VideoPlayer player;
     // Frames 25 to 39; frame 40 begins the next lap.

@@ -98,7 +98,7 @@ void numberedVideo(const QString& path, double seconds, int rate, const QStringL
                         .arg(seconds);
     if (!filters.isEmpty())
         chain += QLatin1Char(',') + filters;
-    ffmpeg(QStringList{"-f", "lavfi", "-i", chain, "-pix_fmt", "yuv420p"} + encoding + QStringList{path});
+    ffmpeg(QStringList{"-f", "lavfi", "-i", chain} + encoding + QStringList{"-pix_fmt", "yuv420p", path});
 }
 
 int pictureNumber(const VideoFrame& frame) {

@@ -44,7 +44,7 @@ void toneVideo(const QString& path, int seconds, const QString& size);
 // A video whose every picture shows its own number, counted from 0 in presentation order, as a
 // 4 × 3 grid of 32-pixel blocks (bit 0 top left, then along the rows; white for a set bit), a code
 // that survives any codec. `filters` follow the drawing in the filter chain (e.g. for variable
-// timing); `encoding` holds the codec, container and muxer options before the output path.
+// timing); `encoding` holds further inputs (a sound) and the codec, container and muxer options.
 void numberedVideo(const QString& path, double seconds, int rate, const QStringList& encoding,
                    const QString& filters = {});
 

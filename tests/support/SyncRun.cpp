@@ -5,7 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cmath>
 
@@ -20,30 +21,44 @@ bool open(TempoModel& model, const QString& video) {
     return !model.busy() && model.video().hasVideo() && model.duration() > 0;
 }
 
-std::vector<Sample> play(TempoModel& model, double seconds) {
-    std::vector<Sample> samples;
+Run play(TempoModel& model, double seconds) {
+    Run run;
     model.playFromLoop();
-    if (!model.playing())
-        return samples;
-    const bool looping = model.loopEnabled();
-    const double loopLength = model.loopEnd() - model.loopStart();
-    const HostClock::Ticks start = HostClock::now();
-    while (HostClock::seconds(HostClock::now() - start) < seconds && model.playing()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    VideoPlayer* player = model.video().player();
+    if (!model.playing() || !player)
+        return run;
+    const double loopLength = model.loopEnabled() ? model.loopEnd() - model.loopStart() : 0;
+    const auto wrapped = [loopLength](double difference) {
+        return loopLength > 0 ? std::remainder(difference, loopLength) : difference;
+    };
+
+    QEventLoop loop;
+    const QMetaObject::Connection pictures = QObject::connect(player, &VideoPlayer::frameChanged, [&] {
         const HostClock::Ticks now = HostClock::now();
         const auto heard = model.heardPlayhead(now);
-        VideoPlayer* player = model.video().player();
-        if (heard && player && player->currentItemId() != 0) {
+        const VideoFrame frame = player->currentFrame();
+        if (heard && !frame.isNull())
+            run.pictures.push_back(
+                {HostClock::seconds(now), *heard, frame.time, wrapped(frame.time - *heard)});
+    });
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const HostClock::Ticks now = HostClock::now();
+        const auto heard = model.heardPlayhead(now);
+        if (heard && player->currentItemId() != 0) {
             const double video = player->currentTime();
-            double difference = video - *heard;
-            if (looping && loopLength > 0)
-                difference = std::remainder(difference, loopLength);
-            samples.push_back({HostClock::seconds(now), *heard, video, difference});
+            run.samples.push_back({HostClock::seconds(now), *heard, video, wrapped(video - *heard)});
         }
-        QThread::usleep(16'000);
-    }
+        if (!model.playing())
+            loop.quit();
+    });
+    sampler.start(16);
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(pictures);
     model.stop();
-    return samples;
+    return run;
 }
 
 } // namespace SyncRun

@@ -1,0 +1,49 @@
+// Runs with LORVANE_TEST_VIDEO_DECODE_DELAY set (see CMakeLists.txt): every decoded picture takes
+// 25 ms more, so decoding all 50 pictures a second is slower than real time.
+
+#include "support/Fixtures.h"
+#include "support/SyncRun.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+TEST(SlowDecoding, PicturesStayCloseToWhatIsHeardAndKeepComing) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("LORVANE_TEST_VIDEO_DECODE_DELAY"));
+    // 50 pictures a second, every other one a B-frame that nothing refers to, a keyframe every
+    // second; a tone for the sound.
+    const QString video = TestEnvironment::home() + "/fifty.mp4";
+    Fixtures::numberedVideo(video, 14, 50,
+                            {"-f", "lavfi", "-i", "sine=frequency=330:duration=14", "-c:v", "libx264", "-x264-params",
+                             "keyint=50:min-keyint=50:scenecut=0:bframes=1:b-adapt=0", "-c:a",
+                             "aac", "-shortest"});
+    TempoModel model;
+    ASSERT_TRUE(SyncRun::open(model, video)) << model.status();
+    model.setPlayhead(1.0);
+    const double seconds = 12;
+    const SyncRun::Run run = SyncRun::play(model, seconds);
+    ASSERT_FALSE(run.pictures.empty());
+
+    // Per third of the run after the first second: the worst distance of a picture put up from
+    // what is heard, and how many went up.
+    const double first = run.pictures.front().hostSeconds;
+    const double third = (seconds - 1) / 3;
+    double worst[3] = {0, 0, 0};
+    int count[3] = {0, 0, 0};
+    for (const SyncRun::Picture& picture : run.pictures) {
+        const double since = picture.hostSeconds - first - 1;
+        if (since < 0 || since >= 3 * third)
+            continue;
+        const auto part = static_cast<std::size_t>(since / third);
+        worst[part] = std::max(worst[part], std::abs(picture.difference));
+        ++count[part];
+    }
+    for (std::size_t part = 0; part < 3; ++part) {
+        SCOPED_TRACE(part);
+        EXPECT_LT(worst[part], 0.1) << "never a late picture";
+        // Leaving out the B-frames keeps 25 pictures a second; decoding them all, none would come.
+        EXPECT_GT(count[part] / third, 12) << "pictures keep coming";
+    }
+}
