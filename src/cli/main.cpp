@@ -2,6 +2,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/InterruptSignals.h"
 #include "cli/PlayCommand.h"
+#include "cli/StillCommand.h"
 
 #include <QCoreApplication>
 
@@ -37,6 +38,10 @@ Commands:
       --sample-rate R       render at R Hz (default: the song's own rate), in stereo
       --stretcher E         finer or faster, for this run only (default: the
                             app's setting, finer unless changed)
+  still FILE --at T[,T…] --out DIR
+                          save the picture FILE shows at each song time T (seconds,
+                          or m:ss.hh as the window shows it) as DIR/T.png, at the
+                          video's display size
 
 Ctrl+C (or SIGTERM) ends playing. It stops an analysis or an export at once,
 with exit status 130 (143), and leaves no unfinished file behind.
@@ -77,6 +82,8 @@ int main(int argc, char* argv[]) {
         return runPlayCommand(arguments);
     if (command == QLatin1String("export"))
         return runExportCommand(arguments);
+    if (command == QLatin1String("still"))
+        return runStillCommand(arguments);
     std::fprintf(stderr, "lorvane-cli: unknown command “%s”. See lorvane-cli --help.\n", command.toUtf8().constData());
     return 2;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/NumberText.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,4 +19,18 @@ QString tempoTime(double seconds, bool precision) {
     if (precision)
         return numberText("%lld:%02lld.%02lld", c / 6000, (c / 100) % 60, c % 100);
     return numberText("%lld:%02lld", c / 6000, (c / 100) % 60);
+}
+
+std::optional<double> tempoTimeFromText(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^(?:(\\d+):([0-5]\\d(?:\\.\\d+)?)|(\\d+(?:\\.\\d*)?|\\.\\d+))$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double seconds = match.hasCaptured(3)
+                               ? match.captured(3).toDouble()
+                               : match.captured(1).toDouble() * 60 + match.captured(2).toDouble();
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return seconds;
 }

@@ -1,3 +1,4 @@
+#include "engine/TempoTime.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -274,5 +276,78 @@ TEST(Cli, ASignalEndsAnExportAndLeavesNoFile) {
         EXPECT_EQ(process.exitCode(), 128 + c.signal);
         EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), "Export stopped; nothing was saved.\n");
         EXPECT_EQ(written(), QStringList());
+    }
+}
+
+TEST(Cli, StillWritesThePictureShownAtEachSongTime) {
+    struct Case {
+        const char* name;
+        QString file;
+        QStringList encoding;
+        bool turned;
+        QSize shown;
+    };
+    const QString folder = TestEnvironment::home() + "/stills";
+    const Case cases[] = {
+        // Timestamps from 1.4 s on, as MPEG-TS has them: the song's timeline starts with the file.
+        {"MPEG-2 .ts",
+         TestEnvironment::home() + "/numbered.ts",
+         {"-c:v", "mpeg2video", "-q:v", "2"},
+         false,
+         {128, 96}},
+        // Wide pixels and a quarter turn: the picture as displayed.
+        {"turned, wide pixels",
+         TestEnvironment::home() + "/turned.mp4",
+         {"-vf", "setsar=2", "-c:v", "libx264"},
+         true,
+         {96, 256}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixtures::numberedVideo(c.file, 4, 25, c.encoding);
+        if (c.turned) {
+            // What ffmpeg 5.1 writes for a display matrix, on a copy of the stream.
+            QFile::rename(c.file, c.file + ".mp4");
+            Fixtures::ffmpeg({"-i", c.file + ".mp4", "-c", "copy", "-metadata:s:v", "rotate=90", c.file});
+        }
+        const auto pictures = Fixtures::pictureTimings(c.file);
+        const QStringList times = {"1.5", "0:02.50", "0:00.03", "99"};
+        const CliRun run = runCli({"still", c.file, "--at", times.join(','), "--out", folder});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const QString& time : times) {
+            SCOPED_TRACE(time.toStdString());
+            const QString path = folder + "/" + time + ".png";
+            EXPECT_TRUE(run.out.contains("Saved: " + path)) << run.out;
+            const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size(), c.shown);
+            if (c.turned)
+                continue; // their number is turned too
+            const VideoFrame frame{std::shared_ptr<const std::uint8_t>(image.constBits(), [](auto*) {}),
+                                   image.width(), image.height(), static_cast<int>(image.bytesPerLine()), 0};
+            EXPECT_EQ(Fixtures::pictureNumber(frame),
+                      Fixtures::pictureAt(pictures, *tempoTimeFromText(time)));
+        }
+    }
+}
+
+TEST(Cli, StillFailuresSayWhy) {
+    const QString song = TestEnvironment::home() + "/no picture.wav";
+    Fixtures::writeWav(song, {44100, 1}, 44100, Fixtures::sine(440, 44100));
+    const QString out = TestEnvironment::home() + "/no stills";
+    for (const auto& [arguments, error] : std::vector<std::pair<QStringList, QString>>{
+             {{"still", song, "--at", "0.5", "--out", out}, "This file has no picture."},
+             {{"still", song, "--at", "0.5,soon", "--out", out},
+              "--at takes song times such as 12.5 or 1:05.30, not “soon”."},
+             {{"still", TestEnvironment::home() + "/missing.mp4", "--at", "1", "--out", out},
+              "There is no file “" + TestEnvironment::home() + "/missing.mp4”."},
+             {{"still", song, "--at", "1"},
+              "Usage: lorvane-cli still FILE --at T[,T…] --out DIR; see lorvane-cli --help."},
+         }) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, error + "\n");
+        EXPECT_TRUE(run.out.isEmpty()) << run.out;
     }
 }

@@ -32,3 +32,33 @@ TEST(TempoTime, HugeTimesDoNotOverflow) {
     EXPECT_FALSE(tempoTime(1e300, true).startsWith('-'));
     EXPECT_FALSE(tempoTime(1e300, false).isEmpty());
 }
+
+TEST(TempoTime, ReadsTheWindowsFormAndPlainSeconds) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    };
+    for (const Case& c : {
+             Case{"1:05.25", 65.25},
+             Case{"62:05", 3725},
+             Case{"0:00", 0},
+             Case{"75.5", 75.5},
+             Case{"12", 12},
+             Case{".5", 0.5},
+             Case{"1:60", std::nullopt},
+             Case{"1:5", std::nullopt},
+             Case{"-3", std::nullopt},
+             Case{"1e3", std::nullopt},
+             Case{" 12", std::nullopt},
+             Case{"", std::nullopt},
+             Case{"../12", std::nullopt},
+         }) {
+        const auto seconds = tempoTimeFromText(QString::fromUtf8(c.text));
+        EXPECT_EQ(seconds.has_value(), c.seconds.has_value()) << c.text;
+        if (seconds && c.seconds) {
+            EXPECT_DOUBLE_EQ(*seconds, *c.seconds) << c.text;
+            EXPECT_EQ(tempoTimeFromText(tempoTime(*seconds, true)), std::round(*seconds * 100) / 100)
+                << "reads what the window writes";
+        }
+    }
+}
