@@ -28,6 +28,8 @@ struct VideoDecodeThread::Reader {
     double end = std::numeric_limits<double>::infinity();
     // A decoded picture waits here until the one after it shows whether it is ever on screen.
     std::optional<DecodedPicture> held;
+    // Decoding jumps to the keyframe at or after this time; pictures before it are let go.
+    std::optional<double> jumpTarget;
     bool finished = true;
     bool producedAny = false;
     // Its position has been announced.
@@ -35,10 +37,11 @@ struct VideoDecodeThread::Reader {
 
     // The next picture to queue: pictures replaced by a later one at or before `dueUntil()`
     // (asked afresh for every picture) are never on screen and are passed over, unconverted.
-    // `decoded` hears of every picture after the position. Absent once the lap or the stream is
-    // done, or when `interrupted` asks to stop early (a later call carries on).
+    // `decoded` hears of every picture after the position, and says whether it is still wanted.
+    // Absent once the lap or the stream is done, or when `interrupted` asks to stop early (a later
+    // call carries on).
     std::optional<DecodedPicture> next(const std::function<double()>& dueUntil,
-                                       const std::function<void(double time)>& decoded,
+                                       const std::function<bool(double time)>& decoded,
                                        const std::function<bool()>& interrupted) {
         while (!finished) {
             if (interrupted())
@@ -48,8 +51,14 @@ struct VideoDecodeThread::Reader {
                 finished = true;
                 break;
             }
-            if (picture->time > target)
-                decoded(picture->time);
+            // Once decoding jumps ahead, the pictures from before the jump would go up late.
+            if (jumpTarget && picture->time < *jumpTarget)
+                continue;
+            jumpTarget.reset();
+            if (picture->time > target && !decoded(picture->time)) {
+                held.reset();
+                continue;
+            }
             if (!held || isShownBy(picture->time, dueUntil())) {
                 held = std::move(picture);
                 continue;
@@ -204,6 +213,7 @@ void VideoDecodeThread::position(std::unique_ptr<Reader>& reader, double time, q
     reader->target = time;
     reader->end = m_active.laps ? m_active.laps->end : std::numeric_limits<double>::infinity();
     reader->held.reset();
+    reader->jumpTarget.reset();
     reader->producedAny = false;
     reader->reported = false;
     reader->finished = !reader->decoder;
@@ -264,10 +274,7 @@ void VideoDecodeThread::decode(Reader& reader, bool current, std::unique_lock<st
     const auto dueUntil = [&] {
         return current ? std::max(reader.target, clock.timeAt(HostClock::now())) : reader.target;
     };
-    const auto decoded = [&](double time) {
-        if (current)
-            shedWork(reader, clock, time);
-    };
+    const auto decoded = [&](double time) { return !current || shedWork(reader, clock, time); };
     auto picture = reader.next(dueUntil, decoded, interrupted);
     VideoFrame frame;
     double sampleAspect = 1;
@@ -290,9 +297,9 @@ void VideoDecodeThread::decode(Reader& reader, bool current, std::unique_lock<st
         reportPosition(reader, picture.has_value());
 }
 
-void VideoDecodeThread::shedWork(Reader& reader, const VideoClock& clock, double pictureTime) {
+bool VideoDecodeThread::shedWork(Reader& reader, const VideoClock& clock, double pictureTime) {
     if (clock.rate <= 0 || !reader.decoder)
-        return;
+        return true;
     const HostClock::Ticks now = HostClock::now();
     const double clockTime = clock.timeAt(now);
     // Pictures follow each other at item times, which the clock runs through at its rate.
@@ -300,8 +307,11 @@ void VideoDecodeThread::shedWork(Reader& reader, const VideoClock& clock, double
     const VideoShedding::Step step =
         m_shedding.observe((clockTime - pictureTime) / clock.rate, interval, HostClock::seconds(now));
     reader.decoder->setSkipNonReference(step.level == VideoShedding::Level::NonReference);
-    if (step.jumpAhead)
-        reader.decoder->skipToKeyframeAfter(clockTime + *step.jumpAhead * clock.rate);
+    if (!step.jumpAhead)
+        return true;
+    reader.jumpTarget = clockTime + *step.jumpAhead * clock.rate;
+    reader.decoder->skipToKeyframeAfter(*reader.jumpTarget);
+    return false;
 }
 
 void VideoDecodeThread::reportPosition(Reader& reader, bool pictureDecoded) {

@@ -54,8 +54,9 @@ private:
     Work nextWork() const;
     int queuedCount(quint64 lap) const;
     void decode(Reader& reader, bool current, std::unique_lock<std::mutex>& lock);
-    // Leaves out decoding work while the pictures of the lap on screen run late.
-    void shedWork(Reader& reader, const VideoClock& clock, double pictureTime);
+    // Leaves out decoding work while the pictures of the lap on screen run late; false when
+    // decoding jumps ahead, past the picture just decoded.
+    bool shedWork(Reader& reader, const VideoClock& clock, double pictureTime);
     void convertAgain(std::unique_lock<std::mutex>& lock);
     // Under the lock: a position is found once its first picture is decoded, or once the reader
     // turns out to have none.

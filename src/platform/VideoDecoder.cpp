@@ -134,6 +134,8 @@ struct VideoDecoder::State {
     double latestBeforeTarget = -std::numeric_limits<double>::infinity();
     // The first picture after a seek is still to be checked against the target.
     bool verifying = false;
+    // ... and so is the keyframe decoding starts from, before anything is decoded.
+    bool checkingKeyframe = false;
     int retreats = 0;
     bool fromStart = false;
     bool triedKnownKeyframe = false;
@@ -144,13 +146,17 @@ struct VideoDecoder::State {
     std::optional<std::int64_t> runKeyframe;
 
     bool skipNonReference = false;
+    // Packets are read but not decoded until a keyframe shown at or after this time: after a
+    // seek the first keyframe (decoding anything before it costs as much and shows nothing),
+    // after a jump the first one ahead of the clock.
     std::optional<double> skipUntilKeyframe;
 
     double itemTime(std::int64_t timestamp) const { return secondsOf(timestamp, stream->time_base) - origin; }
     double timeOf(const AVFrame& frame);
     double firstTime() const;
     void notePacket();
-    bool leaveOutForJump();
+    bool leaveOut();
+    bool startsAfterTarget() const;
     void chooseSkipping();
     void sendNextPacket();
     void restart();
@@ -199,7 +205,7 @@ void VideoDecoder::State::notePacket() {
     }
 }
 
-bool VideoDecoder::State::leaveOutForJump() {
+bool VideoDecoder::State::leaveOut() {
     if (!skipUntilKeyframe)
         return false;
     const std::int64_t timestamp = packetTimestamp(*packet);
@@ -211,6 +217,11 @@ bool VideoDecoder::State::leaveOutForJump() {
     avcodec_flush_buffers(codec.get());
     lastTime.reset();
     return false;
+}
+
+bool VideoDecoder::State::startsAfterTarget() const {
+    const std::int64_t timestamp = packetTimestamp(*packet);
+    return timestamp != AV_NOPTS_VALUE && !isShownBy(itemTime(timestamp), seekTarget);
 }
 
 void VideoDecoder::State::chooseSkipping() {
@@ -231,7 +242,12 @@ void VideoDecoder::State::sendNextPacket() {
         const bool ours = packet->stream_index == stream->index;
         if (ours) {
             notePacket();
-            if (leaveOutForJump()) {
+            if (leaveOut()) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            // A seek that landed on a keyframe shown after its target goes further back at once.
+            if (std::exchange(checkingKeyframe, false) && startsAfterTarget() && retreat()) {
                 av_packet_unref(packet.get());
                 continue;
             }
@@ -256,6 +272,9 @@ void VideoDecoder::State::restart() {
     lastTime.reset();
     runKeyframe.reset();
     verifying = true;
+    checkingKeyframe = true;
+    // From the start of the file every packet counts, in case the stream marks no keyframes.
+    skipUntilKeyframe = fromStart ? std::nullopt : std::optional(-std::numeric_limits<double>::infinity());
 }
 
 void VideoDecoder::State::seekNear(double time) {
@@ -431,7 +450,6 @@ void VideoDecoder::seek(double time) {
     state.triedKnownKeyframe = false;
     // The picture asked for may be one that no other refers to: decode everything up to it.
     state.skipNonReference = false;
-    state.skipUntilKeyframe.reset();
     if (time < state.firstTime())
         state.seekToStart();
     else if (!state.seekToKnownKeyframe(time))

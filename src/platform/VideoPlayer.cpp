@@ -13,6 +13,9 @@ namespace {
 
 // Shorter loops would wrap faster than frames can be shown.
 constexpr double kShortestLap = 0.01;
+// A start this far ahead of the clock is reached by decoding on rather than by a seek; farther
+// ahead, a seek goes to a keyframe closer to it.
+constexpr double kLongestDecodeOn = 5;
 // A timer interval in milliseconds stays well inside an int.
 constexpr HostClock::Ticks kLongestWait = 3'600'000'000'000ULL;
 
@@ -147,13 +150,25 @@ void VideoPlayer::setRate(double rate, std::optional<double> time, HostClock::Ti
     if (time && m_item) {
         supersedeSeek();
         const double target = clamped(*time);
+        const bool onCourse = decodesOnTo(target, now);
         m_clock = VideoClock{target, atHostTime, validRate(rate)};
-        reposition(target);
+        if (onCourse)
+            publishPlan();
+        else
+            reposition(target);
     } else {
         m_clock = VideoClock{m_clock.timeAt(std::min(now, atHostTime)), atHostTime, validRate(rate)};
         publishPlan();
     }
     refresh();
+}
+
+bool VideoPlayer::decodesOnTo(double time, HostClock::Ticks now) const {
+    // Decoding on from the picture on screen passes every picture up to `time`, leaving out those
+    // replaced before they are due; a seek would first go back to a keyframe, often the very one
+    // these pictures come from.
+    return m_itemReady && !m_shownFrame.isNull() && time >= std::max(m_shownFrame.time, m_position) &&
+           time - m_clock.timeAt(now) <= kLongestDecodeOn;
 }
 
 void VideoPlayer::adjustClock(double rate, double time, HostClock::Ticks atHostTime) {

@@ -55,8 +55,9 @@ public:
     // Runs at `rate` from the current time now (0 pauses; negative and invalid rates count as 0).
     void setRate(double rate) override;
     // From host instant `atHostTime` on, the item shows `time` and runs at `rate`; before that
-    // instant its time holds. A given time is an exact seek and supersedes a seek in flight;
-    // without one the item carries on from the time it has reached by then.
+    // instant its time holds. A given time is an exact seek and supersedes a seek in flight; one
+    // a little ahead of the picture on screen is reached by decoding on from it, with no seek.
+    // Without a time the item carries on from the time it has reached by then.
     void setRate(double rate, std::optional<double> time, HostClock::Ticks atHostTime) override;
     // Moves the clock without a seek: pictures at or after the one on screen carry on, and a time
     // before it keeps that picture until the clock reaches it. Times outside the item are taken to
@@ -96,6 +97,8 @@ private:
     void placeItem(Item item, double initialTime);
     void dropItem();
     double clamped(double time) const;
+    // Whether the pictures being decoded reach `time` sooner than a seek would.
+    bool decodesOnTo(double time, HostClock::Ticks now) const;
     // Applies the end of the item or of laps that the clock has passed by `now`.
     void catchUp(HostClock::Ticks now);
     // The frames start afresh at `time`.

@@ -40,8 +40,9 @@ TEST(VideoShedding, StepsDownWhenLateAndBackWhenAheadForLonger) {
         const VideoShedding::Step step = shedding.observe(reading.lag, 0.02, reading.host);
         EXPECT_EQ(step.level, reading.level) << "at " << reading.host;
         EXPECT_EQ(step.jumpAhead.has_value(), reading.jump) << "at " << reading.host;
-        if (step.jumpAhead)
+        if (step.jumpAhead) {
             EXPECT_GE(*step.jumpAhead, 0.1) << "the keyframe must come after the clock";
+        }
     }
 }
 
