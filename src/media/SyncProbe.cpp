@@ -79,6 +79,11 @@ void frame(double drawn, double presented, double time) {
         log(numberText("F %.6f %.6f %.6f", drawn, drawn + (presented - now()), time));
 }
 
+void picture(double painted, double time) {
+    if (enabled())
+        log(numberText("P %.6f %.6f", painted, time));
+}
+
 void write() {
     if (!logPath())
         return;

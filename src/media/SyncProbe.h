@@ -7,8 +7,8 @@
 
 // The recorder of the timing test's sound and drawing side. When SCR_SYNC_LOG names a file it
 // collects timestamped lines, in host seconds: clicks heard in the rendered sound ("C"), frames
-// drawn by the waveform ("F") and the output delay at each start of playback ("D"), and writes
-// them at the end. Lines are kept for the whole process.
+// drawn by the waveform ("F"), pictures painted by the video surface ("P") and the output delay at
+// each start of playback ("D"), and writes them at the end. Lines are kept for the whole process.
 namespace SyncProbe {
 
 bool enabled();
@@ -30,6 +30,10 @@ void audio(const AudioBuffer& buffer, const AudioTimeStamp& time);
 // A frame of the waveform drawn at host seconds `drawn`, expected on screen at host seconds
 // `presented`, showing song time `time`.
 void frame(double drawn, double presented, double time);
+
+// A picture of the video painted at host seconds `painted`, its presentation time on the song's
+// timeline `time`, as its decoded frame carries it.
+void picture(double painted, double time);
 
 // Replaces the log file with every line collected so far; errors are ignored.
 void write();

@@ -48,4 +48,5 @@ void VideoStills::finish(Result<std::vector<VideoFrame>> result) {
         return;
     const Handler done = std::exchange(m_done, nullptr);
     done(std::move(result));
+    deleteLater();
 }

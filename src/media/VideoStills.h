@@ -21,7 +21,8 @@ public:
     using Handler = std::function<void(Result<std::vector<VideoFrame>>)>;
 
     // Calls `done` once, later, on the main thread: with "This file has no picture." when the file
-    // has none that decodes. Dropped when the object is deleted first.
+    // has none that decodes. Dropped when `parent` is deleted first. The object deletes itself
+    // once done.
     static VideoStills* take(const QString& path, std::vector<double> times, Handler done,
                              QObject* parent = nullptr);
 

@@ -86,3 +86,12 @@ TEST(SyncProbe, FrameLinesCarryTheirPresentationInstant) {
     EXPECT_NEAR(fields[2].toDouble() - fields[1].toDouble(), 1.0 / 60, 0.002);
     EXPECT_EQ(fields[3], "12.500000");
 }
+
+TEST(SyncProbe, PictureLinesCarryThePaintedPicturesTime) {
+    ASSERT_TRUE(SyncProbe::enabled());
+    SyncProbe::picture(1234.5, 12.04);
+    SyncProbe::write();
+    QFile file(TestEnvironment::home() + "/probe.log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().split('\n').last(), "P 1234.500000 12.040000");
+}

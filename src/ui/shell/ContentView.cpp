@@ -1,6 +1,7 @@
 #include "ui/shell/ContentView.h"
 
 #include "media/MediaKind.h"
+#include "platform/VideoPlayer.h"
 #include "ui/controls/PracticeControls.h"
 #include "ui/controls/TargetBPMField.h"
 #include "ui/controls/TempoControls.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -175,6 +177,9 @@ void ContentView::carryOut(AppCommand command) {
         if (!m_model.busy() && m_model.detectedBPM() > 0)
             m_model.exportAudio();
         break;
+    case AppCommand::savePicture:
+        savePicture();
+        break;
     case AppCommand::playPause:
         togglePlayback();
         break;
@@ -189,6 +194,23 @@ void ContentView::carryOut(AppCommand command) {
         // The waveform editor carries these out.
         break;
     }
+}
+
+void ContentView::savePicture() {
+    VideoPlayer* player = m_model.video().player();
+    if (!m_model.video().hasVideo() || !player)
+        return;
+    // The picture on screen, as the user sees it now; the playhead while none is shown yet.
+    const VideoFrame shown = player->currentFrame();
+    const QPointer<TempoModel> model(&m_model);
+    PictureSaving::save(
+        m_model.openedURL(), shown.isNull() ? m_model.playhead() : shown.time,
+        m_pictureChooser ? m_pictureChooser : PictureSaving::dialog(this),
+        [model](const QString& status) {
+            if (model)
+                model->setStatus(status);
+        },
+        this);
 }
 
 void ContentView::showRegion() {

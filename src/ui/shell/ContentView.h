@@ -7,6 +7,7 @@
 #include "sessions/SessionCapture.h"
 #include "ui/search/DownloadSheetHost.h"
 #include "ui/search/DownloadSheetPresenter.h"
+#include "ui/video/PictureSaving.h"
 #include "ui/waveform/WaveformViewport.h"
 #include "ui/widgets/AppCommand.h"
 
@@ -26,7 +27,7 @@ class WindowHeader;
 // The main window's content. It owns the practice model, the downloader and the waveform's
 // viewport for its whole life; shows the header, then either the start screen or, once a song is
 // opening, the song bar and the practice editor; and carries out the menu commands, the space
-// bar, dropped files and the saving of the song's settings.
+// bar, dropped files, saving pictures and the saving of the song's settings.
 class ContentView : public QWidget, public DownloadSheetHost {
     Q_OBJECT
 
@@ -67,6 +68,10 @@ public:
     bool handleDrop(const QMimeData& data);
     // Opens a media file (saving the open song's settings first), or says why it cannot.
     void openLocation(const QUrl& location);
+    // "Save Picture…": asks where to keep the picture on screen, at the video's display size.
+    void savePicture();
+    // For tests: where pictures are saved instead of asking with the dialog.
+    void setPictureChooser(PictureSaving::PathChooser chooser) { m_pictureChooser = std::move(chooser); }
 
     WindowHeader* header() const { return m_header; }
     StartScreen* startScreen() const { return m_startScreen; }
@@ -104,6 +109,7 @@ private:
     bool m_showYouTube = false;
     bool m_dropTargeted = false;
     bool m_timingTestStarted = false;
+    PictureSaving::PathChooser m_pictureChooser;
     QTimer m_sessionSaver;
     SpacebarMonitor* m_spacebarMonitor = nullptr;
 

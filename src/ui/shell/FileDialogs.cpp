@@ -1,6 +1,7 @@
 #include "ui/shell/FileDialogs.h"
 
 #include "media/MediaKind.h"
+#include "ui/widgets/SaveDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -39,24 +40,13 @@ std::optional<QString> chooseSong(QWidget* parent, bool offerOtherFiles) {
 }
 
 std::optional<QString> chooseExport(QWidget* parent, const QString& proposedName) {
-    const QString wav = QStringLiteral("WAV audio (*.wav)");
-    const QString aiff = QStringLiteral("AIFF audio (*.aiff *.aif)");
-    const QString mp3 = QStringLiteral("MP3 audio (*.mp3)");
-    QString chosenType = wav;
-    QString path = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Export Practice Audio"),
-        QDir(FileDialogs::startFolder()).filePath(proposedName),
-        wav + QStringLiteral(";;") + aiff + QStringLiteral(";;") + mp3, &chosenType);
-    if (path.isEmpty())
-        return std::nullopt;
-    // A name typed without an extension gets the one of the chosen type.
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("wav") && suffix != QLatin1String("aiff") && suffix != QLatin1String("aif") &&
-        suffix != QLatin1String("mp3"))
-        path += chosenType == mp3    ? QStringLiteral(".mp3")
-                : chosenType == aiff ? QStringLiteral(".aiff")
-                                     : QStringLiteral(".wav");
-    rememberFolderOf(path);
+    const auto path = askWhereToSave(
+        parent, QStringLiteral("Export Practice Audio"), QDir(FileDialogs::startFolder()).filePath(proposedName),
+        {{QStringLiteral("WAV audio (*.wav)"), {QStringLiteral("wav")}},
+         {QStringLiteral("AIFF audio (*.aiff *.aif)"), {QStringLiteral("aiff"), QStringLiteral("aif")}},
+         {QStringLiteral("MP3 audio (*.mp3)"), {QStringLiteral("mp3")}}});
+    if (path)
+        rememberFolderOf(*path);
     return path;
 }
 

@@ -24,6 +24,7 @@ void addTo(QMenuBar& menuBar) {
     addCommand(*file, QStringLiteral("Search YouTube…"), AppCommand::searchYouTube);
     file->addSeparator();
     addCommand(*file, QStringLiteral("Export Practice Audio…"), AppCommand::exportAudio);
+    addCommand(*file, QStringLiteral("Save Picture…"), AppCommand::savePicture);
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

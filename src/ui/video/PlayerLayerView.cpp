@@ -1,6 +1,7 @@
 #include "ui/video/PlayerLayerView.h"
 
 #include "media/PictureZoom.h"
+#include "media/SyncProbe.h"
 #include "ui/video/PictureLayout.h"
 
 #include <QImage>
@@ -126,6 +127,8 @@ void PlayerLayerView::paintEvent(QPaintEvent*) {
 
     const VideoFrame frame = m_player ? m_player->currentFrame() : VideoFrame{};
     if (!frame.isNull()) {
+        // What the timing test compares with the sound: the picture actually painted.
+        SyncProbe::picture(SyncProbe::now(), frame.time);
         const QImage image(frame.pixels.get(), frame.width, frame.height, frame.bytesPerLine,
                            QImage::Format_RGB32);
         const QRectF target = fittedInside(toWidget(m_pictureFrame), QSizeF(image.size()));

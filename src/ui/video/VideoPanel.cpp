@@ -6,6 +6,7 @@
 #include "ui/theme/ThemeFonts.h"
 #include "ui/video/PlayerLayerView.h"
 #include "ui/widgets/ActivitySpinner.h"
+#include "ui/widgets/AppCommand.h"
 #include "ui/widgets/SymbolLabel.h"
 #include "ui/widgets/Symbols.h"
 #include "ui/widgets/TextLabel.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -78,6 +80,9 @@ VideoPanel::VideoPanel(VideoSync& video, std::function<void()> onClick, QWidget*
     m_surface->setCornerRadius(kCornerRadius);
     m_surface->setOnClick(std::move(onClick));
     m_surface->setOnZoom([this](const std::optional<QRectF>& zoom) { m_video.setZoom(zoom); });
+    m_surface->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_surface, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showContextMenu(m_surface->mapToGlobal(at)); });
 
     m_zoomButtons = makeZoomButtons();
     m_audioOnly = makeAudioOnlyPlaceholder();
@@ -143,6 +148,16 @@ QWidget* VideoPanel::makeAudioOnlyPlaceholder() {
     layout->addWidget(textLabel(tr("Audio only"), Fonts::callout(), Theme::secondaryText()), 0,
                       Qt::AlignHCenter);
     return column;
+}
+
+void VideoPanel::showContextMenu(const QPoint& globalPosition) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const AppCommand savePicture(AppCommand::savePicture);
+    QAction* save = menu->addAction(tr("Save Picture…"));
+    save->setShortcut(savePicture.shortcut());
+    connect(save, &QAction::triggered, this, [savePicture] { savePicture.send(); });
+    menu->popup(globalPosition);
 }
 
 void VideoPanel::setBusy(bool busy) {

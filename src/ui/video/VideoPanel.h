@@ -10,8 +10,9 @@ class QPushButton;
 class VideoSync;
 
 // The large black rounded panel of the practice editor: the song's picture with zoom buttons in
-// its top right corner, or, without a picture, a progress indicator while a song loads and an
-// "Audio only" placeholder otherwise. Follows the synchroniser's picture, aspect ratio and zoom.
+// its top right corner and "Save Picture…" in its context menu, or, without a picture, a progress
+// indicator while a song loads and an "Audio only" placeholder otherwise. Follows the
+// synchroniser's picture, aspect ratio and zoom.
 class VideoPanel : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ protected:
 private:
     QWidget* makeZoomButtons();
     QWidget* makeAudioOnlyPlaceholder();
+    // The picture's menu: "Save Picture…".
+    void showContextMenu(const QPoint& globalPosition);
     void refresh();
 
     VideoSync& m_video;

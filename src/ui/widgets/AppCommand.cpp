@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr std::array<AppCommand::Value, 9> allCommands = {
-    AppCommand::openSong,  AppCommand::searchYouTube, AppCommand::exportAudio,
-    AppCommand::playPause, AppCommand::returnToStart, AppCommand::toggleLoop,
-    AppCommand::zoomIn,    AppCommand::zoomOut,       AppCommand::zoomFit,
+constexpr std::array<AppCommand::Value, 10> allCommands = {
+    AppCommand::openSong,  AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::savePicture,
+    AppCommand::playPause, AppCommand::returnToStart, AppCommand::toggleLoop,  AppCommand::zoomIn,
+    AppCommand::zoomOut,   AppCommand::zoomFit,
 };
 
 } // namespace
@@ -20,6 +20,8 @@ QString AppCommand::rawValue() const {
         return QStringLiteral("searchYouTube");
     case exportAudio:
         return QStringLiteral("exportAudio");
+    case savePicture:
+        return QStringLiteral("savePicture");
     case playPause:
         return QStringLiteral("playPause");
     case returnToStart:
@@ -44,6 +46,8 @@ QKeySequence AppCommand::shortcut() const {
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y);
     case exportAudio:
         return QKeySequence(Qt::CTRL | Qt::Key_E);
+    case savePicture:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     case playPause:
         // The space bar, handled by the window's key monitor rather than by the menu.
         return QKeySequence();

@@ -25,6 +25,7 @@ public:
         openSong,
         searchYouTube,
         exportAudio,
+        savePicture,
         playPause,
         returnToStart,
         toggleLoop,

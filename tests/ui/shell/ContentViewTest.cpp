@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "platform/VideoPlayer.h"
+#include "support/Fixtures.h"
 #include "ui/shell/SongBar.h"
 #include "ui/shell/StartScreen.h"
 #include "ui/shell/WindowHeader.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
+#include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -211,4 +215,50 @@ TEST(ContentView, SongBarNamesTheKindOfSong) {
     EXPECT_EQ(bar->kind()->symbol(), QStringLiteral("film"));
     f.view->model().setStatus(QStringLiteral("Analyzing tempo…"));
     EXPECT_EQ(bar->status()->fullText(), QStringLiteral("Analyzing tempo…"));
+}
+
+TEST(ContentView, SavePictureKeepsThePictureOnScreenAtTheVideosOwnSize) {
+    ShownView f;
+    TempoModel& model = f.view->model();
+    QStringList proposed;
+    QString chosen;
+    f.view->setPictureChooser([&](const QString& proposedPath) -> std::optional<QString> {
+        proposed.append(proposedPath);
+        return chosen;
+    });
+    loadAndWait(*f.view, clickSong());
+    post(QStringLiteral("savePicture"));
+    EXPECT_TRUE(proposed.isEmpty()) << "a song without a picture has nothing to save";
+
+    // A numbered video whose pixels are twice as wide as they are high: shown at 256 × 96.
+    const QString video = testFolder() + QStringLiteral("/lesson.mp4");
+    Fixtures::numberedVideo(video, 4, 25,
+                            {"-f", "lavfi", "-i", "sine=frequency=330:duration=4", "-c:v", "libx264", "-c:a",
+                             "aac", "-vf", "setsar=2", "-shortest"});
+    loadAndWait(*f.view, video);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.video().hasVideo(); }, 30'000));
+    model.seek(2.0 / model.duration());
+    VideoPlayer* player = model.video().player();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Fixtures::pictureNumber(player->currentFrame()) == 50; }, 30'000));
+
+    for (const char* name : {"chord shape.png", "chord shape.jpg"}) {
+        SCOPED_TRACE(name);
+        chosen = testFolder() + QLatin1Char('/') + QLatin1String(name);
+        post(QStringLiteral("savePicture"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model.status().startsWith(QStringLiteral("Picture saved")); }, 30'000))
+            << model.status();
+        EXPECT_EQ(model.status(), QStringLiteral("Picture saved: ") + QLatin1String(name));
+        EXPECT_EQ(proposed.last(), testFolder() + QStringLiteral("/lesson 0:02.00.png"))
+            << "the video's folder, its name and the time";
+        QImageReader reader(chosen);
+        EXPECT_EQ(reader.format(), QString::fromLatin1(name).endsWith(".jpg") ? "jpeg" : "png");
+        const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), QSize(256, 96));
+        const VideoFrame frame{std::shared_ptr<const std::uint8_t>(image.constBits(), [](auto*) {}),
+                               image.width(), image.height(), static_cast<int>(image.bytesPerLine()), 0};
+        EXPECT_EQ(Fixtures::pictureNumber(frame), 50);
+        model.setStatus(QString());
+    }
 }

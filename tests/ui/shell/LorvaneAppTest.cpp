@@ -40,6 +40,7 @@ TEST(LorvaneApp, MenusCarryTheCommandsWithTheirShortcuts) {
         {"File", "Open Video…", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {"File", "Search YouTube…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y)},
         {"File", "Export Practice Audio…", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"File", "Save Picture…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {"File", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {"Playback", "Play / Pause   (Space)", QKeySequence()},
         {"Playback", "Return to Start", QKeySequence(Qt::CTRL | Qt::Key_Left)},

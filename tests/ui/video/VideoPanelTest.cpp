@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/video/PlayerLayerView.h"
 #include "ui/widgets/ActivitySpinner.h"
+#include "ui/widgets/AppCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -191,4 +193,23 @@ TEST_F(VideoPanelTest, ZoomButtonsAreNamedAndReachedWithTabAndAClickOnThePicture
     field->setFocus();
     QTest::mouseClick(panel.surface(), Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_FALSE(field->hasFocus()) << "so that the space bar plays and pauses again";
+}
+
+TEST_F(VideoPanelTest, ThePicturesMenuSavesThePicture) {
+    loadVideo();
+    QStringList posted;
+    const auto connection = QObject::connect(&AppCommand::notification(), &AppCommandNotification::posted,
+                                             [&](const QString& object) { posted.append(object); });
+    PlayerLayerView* surface = panel.surface();
+    Q_EMIT surface->customContextMenuRequested(QPoint(20, 20));
+    QMenu* menu = panel.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction* save = menu->actions().first();
+    EXPECT_EQ(save->text(), QStringLiteral("Save Picture…"));
+    EXPECT_EQ(save->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    save->trigger();
+    EXPECT_EQ(posted, QStringList{QStringLiteral("savePicture")});
+    QObject::disconnect(connection);
+    menu->close();
 }

@@ -228,9 +228,9 @@ TEST(Symbols, EverySymbolOfTheWindowCanBeDrawn) {
 
 TEST(AppCommand, RawValuesRoundTripAndNothingElseIsACommand) {
     for (const AppCommand::Value value :
-         {AppCommand::openSong, AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::playPause,
-          AppCommand::returnToStart, AppCommand::toggleLoop, AppCommand::zoomIn, AppCommand::zoomOut,
-          AppCommand::zoomFit}) {
+         {AppCommand::openSong, AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::savePicture,
+          AppCommand::playPause, AppCommand::returnToStart, AppCommand::toggleLoop, AppCommand::zoomIn,
+          AppCommand::zoomOut, AppCommand::zoomFit}) {
         const AppCommand command(value);
         EXPECT_EQ(AppCommand::from(command.rawValue()), command);
     }
