@@ -26,6 +26,9 @@ namespace {
 // damaged or hostile file cannot claim gigabytes per picture.
 constexpr std::int64_t kMaxPixels = 8192LL * 4320;
 constexpr unsigned kMostDecoderThreads = 16;
+// A seek goes back 1, 2, 4 … seconds for a keyframe before its target; after this many steps
+// (more than an hour back) it starts from the beginning.
+constexpr int kMostRetreats = 13;
 
 struct FormatDeleter {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -315,7 +318,8 @@ bool VideoDecoder::State::retreat() {
     ++retreats;
     const double from = seekTarget - std::ldexp(1.0, retreats - 1);
     if (triedKnownKeyframe || !seekToKnownKeyframe(seekTarget)) {
-        if (from <= firstTime())
+        // A file whose timestamps jump around may never give a keyframe before the target.
+        if (from <= firstTime() || retreats > kMostRetreats)
             seekToStart();
         else
             seekNear(from);

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPoint>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -667,6 +669,48 @@ TEST_F(VideoPlayerTest, BadInputShowsNoPictureAndNeverBlocks) {
         EXPECT_TRUE(player.currentFrame().isNull());
         EXPECT_NE(player.currentItemId(), 0u);
     }
+}
+
+TEST(VideoPlayerSeeks, AJumpInTheTimestampsStillShowsAPictureWithoutHoldingUpTheWindow) {
+    // Two MPEG-TS recordings one after the other, the second stamped 1000 s later, as a broadcast
+    // recording across a timestamp jump has them.
+    const QString first = makeVideo(
+        "before jump.ts", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=3", "-c:v", "libx264", "-g", "25"});
+    const QString second =
+        makeVideo("after jump.ts", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=3", "-c:v", "libx264", "-g",
+                                    "25", "-output_ts_offset", "1000"});
+    const QString joined = videoPath(QStringLiteral("jump.ts"));
+    QFile out(joined);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const QString& part : {first, second}) {
+        QFile in(part);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        out.write(in.readAll());
+    }
+    out.close();
+    const std::vector<Fixtures::PictureTiming> pictures = Fixtures::pictureTimings(joined);
+    const auto track = loadTrack(joined);
+    ASSERT_TRUE(track);
+
+    // The window's event loop keeps turning however long the decoder searches.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    qint64 longestPause = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceTurn.restart()); });
+    turns.start(5);
+
+    VideoPlayer player;
+    player.setItem(*track);
+    for (const double target : {1.0, 500.0, 1000.5, 2.0}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(seekAndWait(player, target), true);
+        const VideoFrame frame = player.currentFrame();
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_NEAR(frame.time, pictures[Fixtures::pictureAt(pictures, target)].time, 0.001);
+    }
+    EXPECT_LT(longestPause, 500);
 }
 
 TEST_F(VideoPlayerTest, ReplacingTheFileDropsTheOldPicture) {
