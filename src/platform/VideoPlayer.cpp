@@ -150,12 +150,21 @@ void VideoPlayer::setRate(double rate, std::optional<double> time, HostClock::Ti
     if (time && m_item) {
         supersedeSeek();
         const double target = clamped(*time);
-        const bool onCourse = decodesOnTo(target, now);
-        m_clock = VideoClock{target, atHostTime, validRate(rate)};
-        if (onCourse)
+        const double playing = validRate(rate);
+        const double lead = atHostTime > now ? HostClock::seconds(atHostTime - now) * playing : 0;
+        if (decodesOnTo(target - lead, now)) {
+            // Decoding on, the pictures up to the start go up at their own times on the way there,
+            // rather than the start's picture standing early.
+            m_clock = VideoClock{target - lead, now, playing};
             publishPlan();
-        else
-            reposition(target);
+        } else {
+            const bool onCourse = decodesOnTo(target, now);
+            m_clock = VideoClock{target, atHostTime, playing};
+            if (onCourse)
+                publishPlan();
+            else
+                reposition(target);
+        }
     } else {
         m_clock = VideoClock{m_clock.timeAt(std::min(now, atHostTime)), atHostTime, validRate(rate)};
         publishPlan();

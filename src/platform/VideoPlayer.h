@@ -56,8 +56,9 @@ public:
     void setRate(double rate) override;
     // From host instant `atHostTime` on, the item shows `time` and runs at `rate`; before that
     // instant its time holds. A given time is an exact seek and supersedes a seek in flight; one
-    // a little ahead of the picture on screen is reached by decoding on from it, with no seek.
-    // Without a time the item carries on from the time it has reached by then.
+    // a little ahead of the picture on screen is reached by decoding on from it, with no seek, the
+    // clock then running from now so as to reach `time` at `atHostTime`. Without a time the item
+    // carries on from the time it has reached by then.
     void setRate(double rate, std::optional<double> time, HostClock::Ticks atHostTime) override;
     // Moves the clock without a seek: pictures at or after the one on screen carry on, and a time
     // before it keeps that picture until the clock reaches it. Times outside the item are taken to

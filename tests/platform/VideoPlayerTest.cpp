@@ -520,6 +520,26 @@ TEST_F(VideoPlayerTest, AdjustingTheClockMovesThePictureWithoutASeek) {
     EXPECT_LE(barNumber(player.currentFrame()), 37 + 5);
 }
 
+TEST_F(VideoPlayerTest, AStartALittleAheadIsReachedByPlayingOnToIt) {
+    VideoPlayer player;
+    player.setItem(bars());
+    ASSERT_EQ(seekAndWait(player, 1.0), true);
+    player.setRate(1);
+    QTest::qWait(100);
+
+    // Due 0.5 s on at an instant 0.3 s away: the clock runs from 0.2 s on now, rather than the
+    // start's picture standing 0.3 s early.
+    const HostClock::Ticks now = HostClock::now();
+    const double from = player.currentTime() + 0.2;
+    player.setRate(1, from + 0.3, now + HostClock::ticks(0.3));
+    EXPECT_TRUE(player.isCurrentItemReady()) << "no seek";
+    EXPECT_NEAR(player.currentTime(), from + HostClock::seconds(HostClock::now() - now), 0.001);
+    QTest::qWait(100);
+    const double shown = player.currentTime();
+    EXPECT_LT(shown, from + 0.3);
+    EXPECT_NEAR(barNumber(player.currentFrame()), std::floor(shown * 25), 2);
+}
+
 TEST_F(VideoPlayerTest, LapsAreNewItemsWhoseFirstFrameIsReadyAtTheWrap) {
     VideoPlayer player;
     // Frames 25 to 39; frame 40 begins the next lap.
