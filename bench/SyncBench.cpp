@@ -3,7 +3,8 @@
 // painting offscreen. From the probe's "P" lines (every picture painted, with its own time) it
 // prints |painted picture − heard|, median and 99th percentile, the pictures painted per second
 // and the CPU per second of playback, beside the old clock figure |video clock − heard|, for:
-//   - 1080p30 H.264 at rate 1, and looping 1.0–2.5 s (from its first wrap);
+//   - 1080p30 H.264 at rate 1, changing to 1.5 halfway (from half a second after the change),
+//     and looping 1.0–2.5 s (from its first wrap);
 //   - an H.264 .ts with keyframes 10 s apart looping 3–5 s (from its first wrap);
 //   - 4K60 H.264 High at 45 Mb/s, which decodes slower than real time on two cores (first and last
 //     third of the run, to show whether the error grows).
@@ -114,16 +115,6 @@ void printFigures(const char* what, const Figures& figures, const char* goal) {
         figures.painted.size(), figures.pictures / std::max(figures.seconds, 1e-9), goal[0] ? " " : "", goal);
 }
 
-double clockMedian(const std::vector<SyncRun::Sample>& samples, double from, double* p99) {
-    std::vector<double> errors;
-    for (const SyncRun::Sample& sample : samples) {
-        if (sample.hostSeconds >= from)
-            errors.push_back(std::abs(sample.difference));
-    }
-    *p99 = percentile(errors, 0.99);
-    return percentile(errors, 0.5);
-}
-
 // The host instant the heard time first wrapped back to the loop's start.
 double firstWrap(const std::vector<SyncRun::Sample>& samples) {
     for (std::size_t i = 1; i < samples.size(); ++i) {
@@ -151,7 +142,9 @@ public:
     QString probeLog() const { return m_folder + QStringLiteral("/probe.log"); }
     QString videoLog() const { return m_folder + QStringLiteral("/video.log"); }
 
-    Run play(const QString& file, double seconds, std::optional<std::pair<double, double>> loop) {
+    // Halfway through, the rate changes to `secondRate` when given.
+    Run play(const QString& file, double seconds, std::optional<std::pair<double, double>> loop,
+             std::optional<double> secondRate = std::nullopt) {
         TempoModel model;
         if (!SyncRun::open(model, file) && !file.endsWith(QLatin1String(".wav"))) {
             std::fprintf(stderr, "could not open %s: %s\n", file.toUtf8().constData(),
@@ -166,7 +159,12 @@ public:
             model.setPlayhead(1.0);
         const double before = Bench::cpuSeconds();
         Run run;
-        run.samples = SyncRun::play(model, seconds).samples;
+        const auto changeRate = [&model, secondRate] {
+            model.setTargetBPM(model.sourceBPM() * *secondRate);
+            model.updateRate();
+        };
+        run.samples =
+            SyncRun::play(model, seconds, secondRate ? std::function<void()>(changeRate) : nullptr).samples;
         run.cpuPerSecond = (Bench::cpuSeconds() - before) / seconds;
         run.loopLength = loop ? loop->second - loop->first : 0;
         run.paints = paintedPictures(probeLog());
@@ -178,6 +176,21 @@ private:
     QString m_folder;
     PlayerLayerView m_view;
 };
+
+constexpr const char* frameGoals = "(goals: median <= 2 ms, 99th percentile <= 33.3 ms, one frame)";
+
+// Beside the painted figures: |video clock − heard| from the run's readings, and the CPU it took.
+void printClockAndCpu(const Run& run, double from, const Run& soundOnly) {
+    std::vector<double> errors;
+    for (const SyncRun::Sample& sample : run.samples) {
+        if (sample.hostSeconds >= from)
+            errors.push_back(std::abs(sample.difference));
+    }
+    std::printf("  old clock figure: |video clock - heard| median %.2f ms, 99th percentile %.2f ms\n",
+                percentile(errors, 0.5) * 1000, percentile(errors, 0.99) * 1000);
+    std::printf("  CPU %.3f CPU-s a second, %.2fx the song without its picture (%.3f)\n", run.cpuPerSecond,
+                run.cpuPerSecond / soundOnly.cpuPerSecond, soundOnly.cpuPerSecond);
+}
 
 Figures figuresAfter(const Run& run, double from) {
     return paintsBetween(run.paints, run.samples, from, run.samples.back().hostSeconds, run.loopLength);
@@ -197,85 +210,57 @@ int main(int argc, char* argv[]) {
     PaintedRuns bench(folder);
     const double seconds = 20;
 
-    std::printf("bench/sync: the picture painted against what is heard (960 x 540 view)\n");
+    std::printf("bench/sync: the picture painted against what is heard (960 x 540 view); the machine may be "
+                "shared, so the figures are noisy\n");
+    // Options without spaces, written as one line each.
+    const auto ffmpeg = [](const QString& options, const QString& output) {
+        Bench::ffmpeg(options.split(QLatin1Char(' ')) + QStringList{output});
+    };
     const QString video = folder + QStringLiteral("/1080p30.mp4");
-    Bench::ffmpeg({"-f",        "lavfi", "-i",      "sine=frequency=330:duration=30",
-                   "-f",        "lavfi", "-i",      "testsrc2=size=1920x1080:rate=30:duration=30",
-                   "-shortest", "-c:v",  "libx264", "-preset",
-                   "veryfast",  "-g",    "30",      "-pix_fmt",
-                   "yuv420p",   "-c:a",  "aac",     video});
+    ffmpeg(
+        "-f lavfi -i sine=frequency=330:duration=30 -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=30 "
+        "-shortest -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p -c:a aac",
+        video);
     const QString sound = folder + QStringLiteral("/sound only.wav");
-    Bench::ffmpeg({"-i", video, "-vn", "-c:a", "pcm_s16le", sound});
-    const QString longInterval = folder + QStringLiteral("/long interval.ts");
-    Bench::ffmpeg({"-f",
-                   "lavfi",
-                   "-i",
-                   "sine=frequency=330:duration=20",
-                   "-f",
-                   "lavfi",
-                   "-i",
-                   "testsrc2=size=1920x1080:rate=30:duration=20",
-                   "-shortest",
-                   "-c:v",
-                   "libx264",
-                   "-preset",
-                   "veryfast",
-                   "-x264-params",
-                   "keyint=300:min-keyint=300:scenecut=0",
-                   "-pix_fmt",
-                   "yuv420p",
-                   "-c:a",
-                   "aac",
-                   longInterval});
+    ffmpeg("-i " + video + " -vn -c:a pcm_s16le", sound);
+    const QString longInterval = folder + QStringLiteral("/long-interval.ts");
+    ffmpeg(
+        "-f lavfi -i sine=frequency=330:duration=20 -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=20 "
+        "-shortest -c:v libx264 -preset veryfast -x264-params keyint=300:min-keyint=300:scenecut=0 "
+        "-pix_fmt yuv420p -c:a aac",
+        longInterval);
+    // Noise keeps the bit rate at what a camera gives.
     const QString uhd = folder + QStringLiteral("/4K60.mp4");
-    Bench::ffmpeg({"-f",        "lavfi",
-                   "-i",        "sine=frequency=330:duration=16",
-                   "-f",        "lavfi",
-                   "-i",        "testsrc2=size=3840x2160:rate=60:duration=16,noise=alls=8:allf=t",
-                   "-shortest", "-c:v",
-                   "libx264",   "-preset",
-                   "superfast", "-profile:v",
-                   "high",      "-b:v",
-                   "45M",       "-maxrate",
-                   "45M",       "-bufsize",
-                   "90M",       "-pix_fmt",
-                   "yuv420p",   "-c:a",
-                   "aac",       uhd});
+    ffmpeg("-f lavfi -i sine=frequency=330:duration=16 -f lavfi -i "
+           "testsrc2=size=3840x2160:rate=60:duration=16,noise=alls=8:allf=t -shortest -c:v libx264 "
+           "-preset superfast -profile:v high -b:v 45M -maxrate 45M -bufsize 90M -pix_fmt yuv420p -c:a aac",
+           uhd);
 
     const Run soundOnly = bench.play(sound, seconds, std::nullopt);
 
     const Run straight = bench.play(video, seconds, std::nullopt);
     const double settled = straight.samples.front().hostSeconds + 1.0;
     std::printf("1080p30 H.264, %.0f s at rate 1, from the second second:\n", seconds);
-    printFigures("painted", figuresAfter(straight, settled),
-                 "(goals: median <= 2 ms, 99th percentile <= 33.3 ms)");
-    double p99 = 0;
-    const double median = clockMedian(straight.samples, settled, &p99);
-    std::printf(
-        "  old clock figure: |video clock - heard| median %.2f ms, 99th percentile %.2f ms; %.1f resyncs "
-        "a minute\n",
-        median * 1000, p99 * 1000, resyncsAfter(bench.videoLog(), settled) * 60.0 / (seconds - 1));
-    std::printf("  CPU %.3f CPU-s a second, %.2fx the song without its picture (%.3f)\n",
-                straight.cpuPerSecond, straight.cpuPerSecond / soundOnly.cpuPerSecond,
-                soundOnly.cpuPerSecond);
+    printFigures("painted", figuresAfter(straight, settled), frameGoals);
+    printClockAndCpu(straight, settled, soundOnly);
+    std::printf("  %.1f resyncs a minute (goal: none at a constant rate)\n",
+                resyncsAfter(bench.videoLog(), settled) * 60.0 / (seconds - 1));
+
+    const Run faster = bench.play(video, seconds, std::nullopt, 1.5);
+    const double changed = faster.samples.front().hostSeconds + seconds / 2;
+    std::printf("1080p30 H.264 at rate 1, then 1.5 from halfway, from half a second after the change:\n");
+    printFigures("painted", figuresAfter(faster, changed + 0.5), "(goal: median <= 2 ms)");
+    printClockAndCpu(faster, changed + 0.5, soundOnly);
 
     const Run looped = bench.play(video, seconds, std::pair{1.0, 2.5});
     std::printf("1080p30 H.264 looping 1.0-2.5 s, from the first wrap:\n");
-    printFigures("painted", figuresAfter(looped, firstWrap(looped.samples)),
-                 "(goals: median <= 2 ms, 99th percentile <= 33.3 ms)");
-    std::printf("  old clock figure: median %.2f ms",
-                clockMedian(looped.samples, firstWrap(looped.samples), &p99) * 1000);
-    std::printf(", 99th percentile %.2f ms; CPU %.2fx\n", p99 * 1000,
-                looped.cpuPerSecond / soundOnly.cpuPerSecond);
+    printFigures("painted", figuresAfter(looped, firstWrap(looped.samples)), frameGoals);
+    printClockAndCpu(looped, firstWrap(looped.samples), soundOnly);
 
     const Run tsLoop = bench.play(longInterval, seconds, std::pair{3.0, 5.0});
     std::printf("1080p30 H.264 .ts, keyframes 10 s apart, looping 3-5 s, from the first wrap:\n");
-    printFigures("painted", figuresAfter(tsLoop, firstWrap(tsLoop.samples)),
-                 "(goals: median <= 2 ms, 99th percentile <= 33.3 ms)");
-    std::printf("  old clock figure: median %.2f ms",
-                clockMedian(tsLoop.samples, firstWrap(tsLoop.samples), &p99) * 1000);
-    std::printf(", 99th percentile %.2f ms; CPU %.2fx\n", p99 * 1000,
-                tsLoop.cpuPerSecond / soundOnly.cpuPerSecond);
+    printFigures("painted", figuresAfter(tsLoop, firstWrap(tsLoop.samples)), frameGoals);
+    printClockAndCpu(tsLoop, firstWrap(tsLoop.samples), soundOnly);
 
     const double uhdSeconds = 14;
     const Run heavy = bench.play(uhd, uhdSeconds, std::nullopt);
@@ -287,8 +272,6 @@ int main(int argc, char* argv[]) {
     printFigures("last third",
                  paintsBetween(heavy.paints, heavy.samples, start + 2 * third, start + 3 * third, 0),
                  "(goal: no growth from the first third)");
-    std::printf("  old clock figure: median %.2f ms", clockMedian(heavy.samples, start, &p99) * 1000);
-    std::printf(", 99th percentile %.2f ms; CPU %.3f CPU-s a second, %.2fx the song without its picture\n",
-                p99 * 1000, heavy.cpuPerSecond, heavy.cpuPerSecond / soundOnly.cpuPerSecond);
+    printClockAndCpu(heavy, start, soundOnly);
     return 0;
 }

@@ -21,7 +21,7 @@ bool open(TempoModel& model, const QString& video) {
     return !model.busy() && model.video().hasVideo() && model.duration() > 0;
 }
 
-Run play(TempoModel& model, double seconds) {
+Run play(TempoModel& model, double seconds, const std::function<void()>& halfway) {
     Run run;
     model.playFromLoop();
     VideoPlayer* player = model.video().player();
@@ -54,6 +54,8 @@ Run play(TempoModel& model, double seconds) {
             loop.quit();
     });
     sampler.start(16);
+    if (halfway)
+        QTimer::singleShot(static_cast<int>(seconds * 500), &loop, halfway);
     QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
     QObject::disconnect(pictures);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Plays a video through the practice model with the null output and watches the picture follow
@@ -38,7 +39,8 @@ struct Run {
 // its picture. Returns false when either never comes.
 bool open(TempoModel& model, const QString& video);
 
-// Plays from the current playhead (the loop start when the loop is on) for `seconds`.
-Run play(TempoModel& model, double seconds);
+// Plays from the current playhead (the loop start when the loop is on) for `seconds`; `halfway`,
+// when given, runs halfway through (to change the rate, say).
+Run play(TempoModel& model, double seconds, const std::function<void()>& halfway = {});
 
 } // namespace SyncRun
