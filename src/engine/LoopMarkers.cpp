@@ -48,6 +48,8 @@ void TempoModel::clearLoop() {
     setSelectPassage(false);
     setLoopStart(0);
     setLoopEnd(m_duration);
+    // No section is being looped any more; the sections themselves stay.
+    assign(m_selectedSection, -1, &TempoModel::selectedSectionChanged);
 }
 
 void TempoModel::toggleLoop() {

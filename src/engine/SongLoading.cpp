@@ -37,6 +37,7 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
     setLoopStart(0);
     setLoopEnd(0);
     setPlayhead(0);
+    setSections({}, -1);
     // The previous song's tempo must not let this one play or export before it is analysed.
     setDetectedBPM(0);
     m_stopBeatsAndChords.request_stop();
@@ -169,6 +170,14 @@ void TempoModel::restore(const PracticeState& state) {
         setLoopEnd(std::min(*state.loopEnd, m_duration));
         setLoopEnabled(state.loopEnabled);
     }
+
+    // Sections beyond the song (a file replaced by a shorter one) are dropped.
+    QVector<PracticeSection> sections;
+    for (const PracticeSection& section : state.sections) {
+        if (section.isValid() && section.end <= m_duration + 0.01)
+            sections.append({section.name, section.start, std::min(section.end, m_duration)});
+    }
+    setSections(sections, -1);
 
     setPlayhead(std::isnan(state.position) ? 0 : std::clamp(state.position, 0.0, m_duration));
 

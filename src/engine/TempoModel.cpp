@@ -26,14 +26,6 @@ TempoModel::~TempoModel() {
     m_cancelWork.request_stop();
 }
 
-template <typename T>
-void TempoModel::assign(T& field, const T& value, void (TempoModel::*changed)()) {
-    if (field == value)
-        return;
-    field = value;
-    (this->*changed)();
-}
-
 void TempoModel::setFileName(const QString& name) { assign(m_fileName, name, &TempoModel::fileNameChanged); }
 void TempoModel::setKeyEstimate(const std::optional<SongKeyEstimate>& estimate) {
     assign(m_keyEstimate, estimate, &TempoModel::keyEstimateChanged);
@@ -160,5 +152,6 @@ PracticeState TempoModel::captureState() {
     state.position = heardPlayhead(HostClock::now()).value_or(m_playhead);
     if (const auto& zoom = m_video.zoom())
         state.videoZoom = QVector<double>{zoom->x(), zoom->y(), zoom->width(), zoom->height()};
+    state.sections = m_sections;
     return state;
 }

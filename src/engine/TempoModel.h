@@ -148,6 +148,11 @@ public:
     QString practiceChordName(const ChordLabel& chord) const;
     QString originalChordName(const ChordLabel& chord) const;
 
+    // The song's named passages, sorted by start time.
+    const QVector<PracticeSection>& sections() const { return m_sections; }
+    // The index of the section chosen last, or -1; it stays chosen while the markers are dragged.
+    int selectedSection() const { return m_selectedSection; }
+
     VideoSync& video() { return m_video; }
     const VideoSync& video() const { return m_video; }
     PlaybackMeters& meters() { return m_meters; }
@@ -220,6 +225,19 @@ public:
     // Plays from the loop start when the loop is on, else from the playhead.
     void playFromLoop();
 
+    // Makes "Section N" of the loop, or of the visible part of the waveform (`visibleFrom` to
+    // `visibleTo`, seconds) when there is no loop, and chooses it; gives its index, or -1 when no
+    // passage lies inside the song.
+    int addSection(double visibleFrom, double visibleTo);
+    // Loops section `index` from its start: the markers move to it, the loop is switched on, the
+    // playhead goes to its start; a playing song goes on playing there.
+    void selectSection(int index);
+    // A name that is empty once trimmed is refused; names are cut to 80 characters.
+    void renameSection(int index, const QString& name);
+    void removeSection(int index);
+    // The chosen section takes the loop markers as they stand.
+    void updateSection();
+
 Q_SIGNALS:
     void fileNameChanged();
     void keyEstimateChanged();
@@ -248,6 +266,10 @@ Q_SIGNALS:
     void downbeatsChanged();
     void chordSegmentsChanged();
     void findingBeatsAndChordsChanged();
+    void sectionsChanged();
+    void selectedSectionChanged();
+    // A section was chosen to practise: the view shows it.
+    void sectionSelected(double start, double end);
 
 private:
     friend struct TempoModelGraphAccess;
@@ -285,6 +307,9 @@ private:
     void applyBeatsAndChords(const std::optional<BeatsAndChords>& found);
     void setFindingBeatsAndChords(bool finding);
     void restore(const PracticeState& state);
+    // Sorts `sections` by start, keeps `chosen` (an index into it, or -1) pointing at the same
+    // section, and publishes both.
+    void setSections(QVector<PracticeSection> sections, int chosen);
 
     QString m_fileName = QStringLiteral("No video loaded");
     std::optional<SongKeyEstimate> m_keyEstimate;
@@ -312,6 +337,8 @@ private:
     QVector<double> m_downbeats;
     QVector<ChordSegment> m_chordSegments;
     bool m_findingBeatsAndChords = false;
+    QVector<PracticeSection> m_sections;
+    int m_selectedSection = -1;
 
     VideoSync m_video{this};
     PlaybackMeters m_meters;
@@ -354,3 +381,12 @@ private:
     std::shared_ptr<MeasuredLevels> m_measured = std::make_shared<MeasuredLevels>();
     std::unique_ptr<QTimer> m_meterTimer;
 };
+
+// Every part of the model sets its properties through this: a change, and only a change, is told.
+template <typename T>
+void TempoModel::assign(T& field, const T& value, void (TempoModel::*changed)()) {
+    if (field == value)
+        return;
+    field = value;
+    (this->*changed)();
+}

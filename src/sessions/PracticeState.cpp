@@ -83,6 +83,8 @@ Result<QJsonObject> PracticeState::toJson() const {
     // Written only when set: a record read from an older file and saved again stays unmarked.
     if (timesFromSongStart)
         object.insert(QStringLiteral("timesFromSongStart"), true);
+    if (const QJsonArray sectionList = PracticeSection::listToJson(sections); !sectionList.isEmpty())
+        object.insert(QStringLiteral("sections"), sectionList);
     return object;
 }
 
@@ -138,5 +140,6 @@ Result<PracticeState> PracticeState::fromJson(const QJsonValue& json) {
     if (!timesFromSongStart.isUndefined() && !timesFromSongStart.isNull() && !timesFromSongStart.isBool())
         return formatError(QStringLiteral("“timesFromSongStart” is not true or false"));
     state.timesFromSongStart = timesFromSongStart.toBool(false);
+    state.sections = PracticeSection::listFromJson(object.value(QStringLiteral("sections")));
     return state;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "sessions/PracticeSection.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -24,6 +25,8 @@ struct PracticeState {
     // of the file's streams. Records written before that rule ("timesFromSongStart" absent) count
     // from the file's own time 0; onSongTimeline() moves them.
     bool timesFromSongStart = false;
+    // Named passages, sorted by start; saved under "sections" only when there are any.
+    QVector<PracticeSection> sections;
 
     // Numeric equality field by field: a NaN never equals anything and 0 equals -0.
     bool operator==(const PracticeState&) const = default;
@@ -39,6 +42,7 @@ struct PracticeState {
     PracticeState onSongTimeline(double droppedStart) const;
 
     // Yields the whole record or fails; a wrong type, a missing required key or a non-finite
-    // number fails it as a whole.
+    // number fails it as a whole. A damaged section is only dropped: sections came later, and one
+    // bad entry must not cost the song its other settings.
     static Result<PracticeState> fromJson(const QJsonValue& json);
 };

@@ -175,3 +175,64 @@ TEST(PracticeState, EqualityIsNumericFieldByField) {
     zoomB.videoZoom->append(0.4);
     EXPECT_EQ(zoomA, zoomB);
 }
+
+TEST(PracticeState, SectionsRoundTripAndAreLeftOutWhenThereAreNone) {
+    PracticeState state;
+    state.sections = {{QStringLiteral("Intro"), 0, 12.5}, {QStringLiteral("Solo — fast"), 61.25, 80}};
+    const auto json = state.toJson();
+    ASSERT_TRUE(json.ok());
+    const auto back = PracticeState::fromJson(QJsonDocument::fromJson(QJsonDocument(*json).toJson()).object());
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->sections, state.sections);
+    EXPECT_EQ(json->value("sections").toArray().first().toObject().keys(), (QStringList{"end", "name", "start"}));
+
+    EXPECT_FALSE(PracticeState().toJson()->contains("sections"));
+    const auto older = PracticeState::fromJson(parse(complete));
+    ASSERT_TRUE(older.ok());
+    EXPECT_TRUE(older->sections.isEmpty()) << "a record written before sections reads as before";
+}
+
+TEST(PracticeState, DamagedSectionsAreDroppedAndTheRestKept) {
+    const auto state = PracticeState::fromJson(parse(R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0,
+        "fineCents": 0, "loopEnabled": false, "position": 0, "sections": [
+            {"name": "  Verse  ", "start": 10, "end": 20},
+            {"name": "Backwards", "start": 20, "end": 10},
+            {"name": "Empty", "start": 5, "end": 5},
+            {"name": "Before the song", "start": -1, "end": 3},
+            {"name": "   ", "start": 1, "end": 2},
+            {"name": 7, "start": 1, "end": 2},
+            {"name": "No end", "start": 1},
+            {"name": "Text times", "start": "1", "end": "2"},
+            "not an object",
+            {"name": "Chorus", "start": 30, "end": 45.5}
+        ]})"));
+    ASSERT_TRUE(state.ok()) << "damaged sections cost the song none of its other settings";
+    EXPECT_EQ(state->targetBPM, 90);
+    EXPECT_EQ(state->sections, (QVector<PracticeSection>{{QStringLiteral("Verse"), 10, 20},
+                                                         {QStringLiteral("Chorus"), 30, 45.5}}));
+
+    const auto notAList = PracticeState::fromJson(parse(R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0,
+        "fineCents": 0, "loopEnabled": false, "position": 0, "sections": {"name": "x"}})"));
+    ASSERT_TRUE(notAList.ok());
+    EXPECT_TRUE(notAList->sections.isEmpty());
+}
+
+TEST(PracticeState, SectionNamesAreTrimmedAndCutToEightyCharacters) {
+    EXPECT_EQ(PracticeSection::cleanName(QStringLiteral("\t Bridge \n")), QStringLiteral("Bridge"));
+    const QString eighty(80, QLatin1Char('x'));
+    EXPECT_EQ(PracticeSection::cleanName(eighty + QStringLiteral("yz")), eighty);
+    // Characters beyond the basic plane count once and are never split.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    QString clefs;
+    for (int i = 0; i < 81; ++i)
+        clefs += clef;
+    const QString cut = PracticeSection::cleanName(clefs);
+    EXPECT_EQ(cut.size(), 160);
+    EXPECT_TRUE(cut.endsWith(clef));
+
+    PracticeState state;
+    state.sections = {{QStringLiteral("  ") + eighty + QStringLiteral("tail"), 1, 2}};
+    const auto back = PracticeState::fromJson(*state.toJson());
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->sections.first().name, eighty);
+}

@@ -3,6 +3,7 @@
 #include "engine/TempoModel.h"
 #include "ui/controls/KeyControls.h"
 #include "ui/controls/KeyReadoutGrid.h"
+#include "ui/controls/SectionsList.h"
 #include "ui/controls/TempoControls.h"
 #include "ui/widgets/ControlRows.h"
 #include "ui/widgets/DisclosureGroup.h"
@@ -15,7 +16,8 @@
 
 PracticeControls::PracticeControls(TempoModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_resetAll(ControlRows::smallButton(QStringLiteral("Reset All"))),
-      m_readout(new KeyReadoutGrid(model)), m_tempo(new TempoControls(model)), m_key(new KeyControls(model)) {
+      m_readout(new KeyReadoutGrid(model)), m_tempo(new TempoControls(model)), m_key(new KeyControls(model)),
+      m_sections(new SectionsList(model)) {
     m_resetAll->setToolTip(QStringLiteral("Restore original tempo and pitch"));
     connect(m_resetAll, &QPushButton::clicked, this, [this] {
         m_model.setTargetBPM(m_model.sourceBPM());
@@ -32,6 +34,8 @@ PracticeControls::PracticeControls(TempoModel& model, QWidget* parent)
     column->addWidget(m_tempo);
     column->addWidget(new Divider);
     column->addWidget(m_key);
+    column->addWidget(new Divider);
+    column->addWidget(m_sections);
 
     auto* outer = ControlRows::column(this, 0);
     outer->addWidget(studioPanel(stack));

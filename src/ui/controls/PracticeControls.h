@@ -5,11 +5,12 @@
 class KeyControls;
 class KeyReadoutGrid;
 class QPushButton;
+class SectionsList;
 class TempoControls;
 class TempoModel;
 
-// The practice controls column: the key readout, the tempo controls and the key controls in
-// one studio panel, with "Reset All" in its header.
+// The practice controls column: the key readout, the tempo controls, the key controls and the
+// song's sections in one studio panel, with "Reset All" in its header.
 class PracticeControls : public QWidget {
     Q_OBJECT
 
@@ -19,6 +20,7 @@ public:
     KeyReadoutGrid* readout() const { return m_readout; }
     TempoControls* tempo() const { return m_tempo; }
     KeyControls* key() const { return m_key; }
+    SectionsList* sections() const { return m_sections; }
     QPushButton* resetAll() const { return m_resetAll; }
 
     // The "Tempo options" and "Fine tuning" groups are expanded.
@@ -33,4 +35,5 @@ private:
     KeyReadoutGrid* m_readout;
     TempoControls* m_tempo;
     KeyControls* m_key;
+    SectionsList* m_sections;
 };

@@ -9,6 +9,7 @@
 #include "ui/shell/EditorView.h"
 #include "ui/shell/FileDialogs.h"
 #include "ui/shell/SongBar.h"
+#include "ui/shell/SectionKeys.h"
 #include "ui/shell/SpacebarMonitor.h"
 #include "ui/shell/StartScreen.h"
 #include "ui/shell/TimingTest.h"
@@ -191,6 +192,8 @@ void ContentView::carryOut(AppCommand command) {
     case AppCommand::zoomIn:
     case AppCommand::zoomOut:
     case AppCommand::zoomFit:
+    case AppCommand::addSection:
+    case AppCommand::updateSection:
         // The waveform editor carries these out.
         break;
     }
@@ -263,9 +266,11 @@ void ContentView::runStartUpSteps() {
                     focused->clearFocus();
         },
         Qt::QueuedConnection);
-    if (!m_spacebarMonitor)
+    if (!m_spacebarMonitor) {
         m_spacebarMonitor = new SpacebarMonitor(
             *this, m_model, [this] { return m_showYouTube; }, [this] { togglePlayback(); });
+        new SectionKeys(*this, m_model, [this] { return m_showYouTube; });
+    }
 }
 
 void ContentView::paintEvent(QPaintEvent*) {

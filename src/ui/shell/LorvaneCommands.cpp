@@ -39,6 +39,9 @@ void addTo(QMenuBar& menuBar) {
     addCommand(*playback, QStringLiteral("Zoom In"), AppCommand::zoomIn);
     addCommand(*playback, QStringLiteral("Zoom Out"), AppCommand::zoomOut);
     addCommand(*playback, QStringLiteral("Show Whole Song"), AppCommand::zoomFit);
+    playback->addSeparator();
+    addCommand(*playback, QStringLiteral("Add Section"), AppCommand::addSection);
+    addCommand(*playback, QStringLiteral("Update Section"), AppCommand::updateSection);
 }
 
 } // namespace LorvaneCommands

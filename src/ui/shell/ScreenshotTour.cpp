@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -150,6 +151,23 @@ bool startIfAsked(QMainWindow& window, const QString& songPath) {
         model.video().setZoom(QRectF(0.30, 0.35, 0.40, 0.40));
     });
     tour->photographWindow(QStringLiteral("zoomed"));
+
+    // Three named sections, the second one chosen: their bands over the waveform and their list.
+    tour->then([content] {
+        TempoModel& model = content->model();
+        model.video().setZoom(std::nullopt);
+        content->waveformView().set(1, 0);
+        const double duration = model.duration();
+        for (const auto& [from, to, name] : {std::tuple{0.05, 0.25, QStringLiteral("Intro")},
+                                             std::tuple{0.30, 0.55, QStringLiteral("Verse — walking bass")},
+                                             std::tuple{0.60, 0.90, QStringLiteral("Solo")}}) {
+            model.setPassage(duration * from, duration * to);
+            model.renameSection(model.addSection(0, duration), name);
+        }
+        model.selectSection(1);
+    });
+    tour->photographWindow(QStringLiteral("sections"));
+    tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("sections-column"));
 
     // The download sheet over the editor, with a search made and a video picked.
     tour->then([content] {

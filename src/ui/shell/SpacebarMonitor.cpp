@@ -48,10 +48,14 @@ bool SpacebarMonitor::letsThrough(const QEvent* event) const {
     if (key->key() != Qt::Key_Space ||
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return true;
+    return !keyIsForWindow(m_view);
+}
+
+bool SpacebarMonitor::keyIsForWindow(const QWidget& view) {
     // Another window (a dialog) or an open menu has the keyboard.
-    if (QApplication::activeWindow() != m_view.window() || QApplication::activePopupWidget())
-        return true;
-    return takesTypedText(QApplication::focusWidget());
+    if (QApplication::activeWindow() != view.window() || QApplication::activePopupWidget())
+        return false;
+    return !takesTypedText(QApplication::focusWidget());
 }
 
 bool SpacebarMonitor::eventFilter(QObject* watched, QEvent* event) {

@@ -23,6 +23,9 @@ public:
     // Whether a widget, or the widget it sits in, takes typed text (line and text edits, spin
     // boxes, editable combo boxes, web views).
     static bool takesTypedText(const QWidget* widget);
+    // Whether a key pressed now is for `view`'s window and not typed into text: the window is
+    // active, no menu is open and the focused widget takes no typed text.
+    static bool keyIsForWindow(const QWidget& view);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "engine/TempoModel.h"
 #include "media/SyncProbe.h"
+#include "ui/waveform/SectionBands.h"
 #include "ui/waveform/WaveformAccessibility.h"
 #include "ui/waveform/WaveformMouseView.h"
 #include "ui/waveform/WaveformPanel.h"
@@ -31,18 +32,26 @@ SongWaveform::SongWaveform(TempoModel& model, std::function<void()> playEditor, 
     // makes for a widget.
     WaveformAccessibility::install();
     m_toolbar = new WaveformToolbar(model, viewport, this);
+    m_bands = new SectionBands(model, viewport, this);
     m_panel = new WaveformPanel(model, viewport, this);
     m_transport = new WaveformTransport(model, std::move(playEditor), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(m_toolbar);
-    column->addWidget(m_panel);
+    // The bands sit close over the waveform they label.
+    auto* bandsAndPanel = new QVBoxLayout;
+    bandsAndPanel->setSpacing(4);
+    bandsAndPanel->addWidget(m_bands);
+    bandsAndPanel->addWidget(m_panel);
+    column->addLayout(bandsAndPanel);
     column->addWidget(m_transport);
 
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &SongWaveform::showFrame);
     connect(m_toolbar, &WaveformToolbar::zoomRequested, this, &SongWaveform::changeZoom);
+    connect(m_toolbar, &WaveformToolbar::addSectionRequested, this, &SongWaveform::addSection);
+    connect(&model, &TempoModel::sectionSelected, this, &SongWaveform::showPassage);
     connect(m_transport, &WaveformTransport::returnToStartClicked, this, &SongWaveform::returnToStart);
     connect(&AppCommand::notification(), &AppCommandNotification::posted, this, &SongWaveform::handleCommand);
     connect(&model, &TempoModel::playingChanged, this, &SongWaveform::playingChanged);
@@ -93,6 +102,27 @@ void SongWaveform::returnToStart() {
     showTime(start);
 }
 
+void SongWaveform::addSection() {
+    const double duration = m_model.duration();
+    const double from = m_viewport.leftEdge() * duration;
+    m_model.addSection(from, from + m_viewport.span() * duration);
+}
+
+void SongWaveform::showPassage(double start, double end) {
+    const double duration = m_model.duration();
+    if (!(duration > 0) || !(end > start))
+        return;
+    const double span = m_viewport.span() * duration;
+    const double left = m_viewport.leftEdge() * duration;
+    if (start >= left && end <= left + span)
+        return;
+    // Zoomed out just far enough for the whole passage, with a little room around it.
+    const double fitting = std::clamp(duration / ((end - start) * 1.2), WaveformViewport::minimumZoom,
+                                      WaveformViewport::maximumZoom);
+    const double zoom = std::min(m_viewport.zoom(), fitting);
+    m_viewport.set(zoom, WaveformViewport::scrollCentring((start + end) / 2 / duration, zoom));
+}
+
 void SongWaveform::handleCommand(const QString& object) {
     const auto command = AppCommand::from(object);
     if (!command)
@@ -109,6 +139,13 @@ void SongWaveform::handleCommand(const QString& object) {
         break;
     case AppCommand::zoomFit:
         changeZoom(1, true);
+        break;
+    case AppCommand::addSection:
+        if (m_model.duration() > 0)
+            addSection();
+        break;
+    case AppCommand::updateSection:
+        m_model.updateSection();
         break;
     default:
         // The main window carries out the others.

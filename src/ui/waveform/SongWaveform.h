@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class SectionBands;
 class TempoModel;
 class WaveformPanel;
 class WaveformToolbar;
@@ -13,9 +14,10 @@ class WaveformTransport;
 class WaveformViewport;
 struct WaveformMouseSurface;
 
-// The waveform editor under the video: the loop and zoom toolbar, the waveform panel and the
-// transport row. It turns the panel's mouse decisions into model operations, owns the zoom and
-// scroll arithmetic, and carries out the return-to-start and zoom menu commands.
+// The waveform editor under the video: the loop and zoom toolbar, the sections' bands, the
+// waveform panel and the transport row. It turns the panel's mouse decisions into model
+// operations, owns the zoom and scroll arithmetic, and carries out the return-to-start, zoom and
+// section menu commands.
 //
 // While the song plays, a timer at the screen's refresh rate repaints only the panel's moving
 // parts, asking the model once per frame for the position being heard; while stopped, the editor
@@ -35,6 +37,10 @@ public:
     void showTime(double time);
     // Seeks to the loop start while looping, else to the song start, and scrolls it into view.
     void returnToStart();
+    // Keeps the loop, or else the visible part of the song, as a new section.
+    void addSection();
+    // Scrolls, and zooms out where needed, so that the passage start…end (seconds) is in view.
+    void showPassage(double start, double end);
 
     // The time the editor shows: the scrub handle's while it is dragged, else the position being
     // heard, else the stored playhead.
@@ -43,6 +49,7 @@ public:
     const std::optional<double>& seekPreview() const { return m_seekPreview; }
 
     WaveformPanel* panel() const { return m_panel; }
+    SectionBands* bands() const { return m_bands; }
     WaveformToolbar* toolbar() const { return m_toolbar; }
     WaveformTransport* transport() const { return m_transport; }
 
@@ -59,6 +66,7 @@ private:
     TempoModel& m_model;
     WaveformViewport& m_viewport;
     WaveformToolbar* m_toolbar;
+    SectionBands* m_bands;
     WaveformPanel* m_panel;
     WaveformTransport* m_transport;
     std::optional<double> m_seekPreview;

@@ -56,6 +56,8 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
       m_loopSwitch(makeButton(QStringLiteral("Loop"), QStringLiteral("loopSwitch"), this)),
       m_clearLoop(makeButton(QStringLiteral("Clear Loop"), QStringLiteral("clearLoop"), this)),
       m_passage(waveformSecondaryLabel(Fonts::callout(), this)),
+      m_addSection(makeButton(QStringLiteral("Add Section"), QStringLiteral("addSection"), this)),
+      m_updateSection(makeButton(QStringLiteral("Update Section"), QStringLiteral("updateSection"), this)),
       m_zoomOut(makeZoomButton(
           QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoomOut"), QStringLiteral("Zoom out"),
           helpText(QStringLiteral("Zoom out"), AppCommand(AppCommand::zoomOut).shortcut()), this)),
@@ -72,6 +74,11 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
     m_clearLoop->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::primaryText()));
     m_clearLoop->setToolTip(QStringLiteral("Remove the loop markers and turn looping off"));
     m_passage->setObjectName(QStringLiteral("passage"));
+    m_addSection->setIcon(Symbols::icon(QStringLiteral("plus"), Theme::primaryText()));
+    m_addSection->setToolTip(helpText(QStringLiteral("Keep the loop, or the visible part of the song, as a section"),
+                                      AppCommand(AppCommand::addSection).shortcut()));
+    m_updateSection->setToolTip(helpText(QStringLiteral("Give the chosen section the loop markers’ place"),
+                                         AppCommand(AppCommand::updateSection).shortcut()));
 
     m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
     m_zoomSlider->setRange(0, maximumSliderPosition);
@@ -96,6 +103,8 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
     row->addWidget(m_loopSwitch);
     row->addWidget(m_clearLoop);
     row->addWidget(m_passage);
+    row->addWidget(m_addSection);
+    row->addWidget(m_updateSection);
     row->addSpacerItem(new QSpacerItem(6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(8);
@@ -112,6 +121,8 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
         refreshLoop();
     });
     connect(m_clearLoop, &QPushButton::clicked, &model, &TempoModel::clearLoop);
+    connect(m_addSection, &QPushButton::clicked, this, &WaveformToolbar::addSectionRequested);
+    connect(m_updateSection, &QPushButton::clicked, &model, &TempoModel::updateSection);
     connect(m_zoomOut, &QPushButton::clicked, this,
             [this] { Q_EMIT zoomRequested(m_viewport.zoom() * 0.5, true); });
     connect(m_zoomIn, &QPushButton::clicked, this,
@@ -123,10 +134,14 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
     for (const auto changed : {&TempoModel::loopEnabledChanged, &TempoModel::loopStartChanged,
                                &TempoModel::loopEndChanged, &TempoModel::durationChanged})
         connect(&model, changed, this, &WaveformToolbar::refreshLoop);
+    for (const auto changed : {&TempoModel::loopStartChanged, &TempoModel::loopEndChanged,
+                               &TempoModel::sectionsChanged, &TempoModel::selectedSectionChanged})
+        connect(&model, changed, this, &WaveformToolbar::refreshSection);
     connect(&model, &TempoModel::durationChanged, this, [this] { setEnabled(m_model.duration() > 0); });
     connect(&viewport, &WaveformViewport::zoomChanged, this, &WaveformToolbar::refreshZoom);
     setEnabled(model.duration() > 0);
     refreshLoop();
+    refreshSection();
     refreshZoom();
 }
 
@@ -151,6 +166,16 @@ void WaveformToolbar::refreshLoop() {
     if (passage)
         m_passage->setText(tempoTime(passage->first, true) + QStringLiteral(" – ") +
                            tempoTime(passage->second, true));
+}
+
+void WaveformToolbar::refreshSection() {
+    const int chosen = m_model.selectedSection();
+    m_updateSection->setVisible(chosen >= 0);
+    if (chosen < 0)
+        return;
+    // Only markers moved away from the section give it something to take.
+    const PracticeSection& section = m_model.sections()[chosen];
+    m_updateSection->setEnabled(section.start != m_model.loopStart() || section.end != m_model.loopEnd());
 }
 
 void WaveformToolbar::refreshZoom() {

@@ -8,8 +8,9 @@ class Slider;
 class TempoModel;
 class WaveformViewport;
 
-// The editor's toolbar: the loop switch, "Clear Loop" and the selected passage on the left; zoom
-// out, the zoom slider, zoom in, the zoom factor and "Fit" on the right. Loop controls act on the
+// The editor's toolbar: the loop switch, "Clear Loop", the selected passage, "Add Section" and
+// "Update Section" on the left; zoom out, the zoom slider, zoom in, the zoom factor and "Fit" on
+// the right. Loop controls act on the
 // model; zoom requests go to the editor, which owns the zoom arithmetic.
 class WaveformToolbar : public QWidget {
     Q_OBJECT
@@ -24,9 +25,12 @@ public:
 Q_SIGNALS:
     // A zoom the user asked for; `step` for the buttons, not for the slider.
     void zoomRequested(double zoom, bool step);
+    // "Add Section" was clicked; the editor knows what is visible.
+    void addSectionRequested();
 
 private:
     void refreshLoop();
+    void refreshSection();
     void refreshZoom();
 
     TempoModel& m_model;
@@ -34,6 +38,8 @@ private:
     QPushButton* m_loopSwitch;
     QPushButton* m_clearLoop;
     QLabel* m_passage;
+    QPushButton* m_addSection;
+    QPushButton* m_updateSection;
     QPushButton* m_zoomOut;
     Slider* m_zoomSlider;
     QPushButton* m_zoomIn;

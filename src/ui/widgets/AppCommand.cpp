@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr std::array<AppCommand::Value, 10> allCommands = {
-    AppCommand::openSong,  AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::savePicture,
-    AppCommand::playPause, AppCommand::returnToStart, AppCommand::toggleLoop,  AppCommand::zoomIn,
-    AppCommand::zoomOut,   AppCommand::zoomFit,
+constexpr std::array<AppCommand::Value, 12> allCommands = {
+    AppCommand::openSong,   AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::savePicture,
+    AppCommand::playPause,  AppCommand::returnToStart, AppCommand::toggleLoop,  AppCommand::zoomIn,
+    AppCommand::zoomOut,    AppCommand::zoomFit,       AppCommand::addSection,  AppCommand::updateSection,
 };
 
 } // namespace
@@ -34,6 +34,10 @@ QString AppCommand::rawValue() const {
         return QStringLiteral("zoomOut");
     case zoomFit:
         return QStringLiteral("zoomFit");
+    case addSection:
+        return QStringLiteral("addSection");
+    case updateSection:
+        return QStringLiteral("updateSection");
     }
     Q_UNREACHABLE();
 }
@@ -61,6 +65,11 @@ QKeySequence AppCommand::shortcut() const {
         return QKeySequence(Qt::CTRL | Qt::Key_Minus);
     case zoomFit:
         return QKeySequence(Qt::CTRL | Qt::Key_0);
+    // Clear of the text fields' own keys and of the input methods' (Ctrl+Shift+U, Ctrl+Shift+E).
+    case addSection:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
+    case updateSection:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
     }
     Q_UNREACHABLE();
 }

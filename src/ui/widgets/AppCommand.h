@@ -31,7 +31,9 @@ public:
         toggleLoop,
         zoomIn,
         zoomOut,
-        zoomFit
+        zoomFit,
+        addSection,
+        updateSection
     };
 
     constexpr AppCommand(Value value) : m_value(value) {}

@@ -230,7 +230,7 @@ TEST(AppCommand, RawValuesRoundTripAndNothingElseIsACommand) {
     for (const AppCommand::Value value :
          {AppCommand::openSong, AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::savePicture,
           AppCommand::playPause, AppCommand::returnToStart, AppCommand::toggleLoop, AppCommand::zoomIn,
-          AppCommand::zoomOut, AppCommand::zoomFit}) {
+          AppCommand::zoomOut, AppCommand::zoomFit, AppCommand::addSection, AppCommand::updateSection}) {
         const AppCommand command(value);
         EXPECT_EQ(AppCommand::from(command.rawValue()), command);
     }
