@@ -38,6 +38,10 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
     setLoopEnd(0);
     setPlayhead(0);
     setSections({}, -1);
+    if (m_speedTrainer != SpeedTrainerSettings{}) {
+        m_speedTrainer = {};
+        Q_EMIT speedTrainerChanged();
+    }
     // The previous song's tempo must not let this one play or export before it is analysed.
     setDetectedBPM(0);
     m_stopBeatsAndChords.request_stop();
@@ -178,6 +182,12 @@ void TempoModel::restore(const PracticeState& state) {
             sections.append({section.name, section.start, std::min(section.end, m_duration)});
     }
     setSections(sections, -1);
+    // As saved: the tempo restored above is where the climb stands.
+    if (const SpeedTrainerSettings trainer = state.speedTrainer.value_or(SpeedTrainerSettings{}).limited();
+        trainer != m_speedTrainer) {
+        m_speedTrainer = trainer;
+        Q_EMIT speedTrainerChanged();
+    }
 
     setPlayhead(std::isnan(state.position) ? 0 : std::clamp(state.position, 0.0, m_duration));
 

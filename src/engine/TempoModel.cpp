@@ -114,8 +114,14 @@ void TempoModel::updatePitch() {
 }
 
 void TempoModel::updateRate() {
+    // The trainer's own steps are already playing, each from its seam.
+    if (m_followingTrainer)
+        return;
     if (m_timePitch)
         m_timePitch->setRate(rate());
+    // A tempo set by hand: the climb goes on from it.
+    if (m_trainerRun)
+        planSpeedTrainer();
 }
 
 void TempoModel::tuneTo440() {
@@ -153,5 +159,6 @@ PracticeState TempoModel::captureState() {
     if (const auto& zoom = m_video.zoom())
         state.videoZoom = QVector<double>{zoom->x(), zoom->y(), zoom->width(), zoom->height()};
     state.sections = m_sections;
+    state.speedTrainer = m_speedTrainer;
     return state;
 }

@@ -5,6 +5,7 @@
 #include "engine/FilePanels.h"
 #include "engine/HeardClock.h"
 #include "engine/PlaybackMeters.h"
+#include "engine/SpeedTrainer.h"
 #include "media/VideoSync.h"
 #include "platform/HostClock.h"
 #include "sessions/PracticeState.h"
@@ -153,6 +154,14 @@ public:
     // The index of the section chosen last, or -1; it stays chosen while the markers are dragged.
     int selectedSection() const { return m_selectedSection; }
 
+    // The speed trainer's settings. Switching it on (or changing its start) sets the speed to the
+    // start; switching it off leaves the speed where it is. While it is on and the loop plays, the
+    // speed climbs at the loop's seams.
+    const SpeedTrainerSettings& speedTrainer() const { return m_speedTrainer; }
+    void setSpeedTrainer(const SpeedTrainerSettings& settings);
+    // The pass of the loop being heard, from 1 to the trainer's `every`; 1 again after a stop.
+    int trainerPass() const { return m_trainerPass; }
+
     VideoSync& video() { return m_video; }
     const VideoSync& video() const { return m_video; }
     PlaybackMeters& meters() { return m_meters; }
@@ -270,6 +279,8 @@ Q_SIGNALS:
     void selectedSectionChanged();
     // A section was chosen to practise: the view shows it.
     void sectionSelected(double start, double end);
+    void speedTrainerChanged();
+    void trainerPassChanged();
 
 private:
     friend struct TempoModelGraphAccess;
@@ -310,6 +321,15 @@ private:
     // Sorts `sections` by start, keeps `chosen` (an index into it, or -1) pointing at the same
     // section, and publishes both.
     void setSections(QVector<PracticeSection> sections, int chosen);
+    // Speed trainer: song seconds heard since the playback's first frame, while playing.
+    std::optional<double> heardElapsed(HostClock::Ticks host);
+    // Wraps of the loop heard so far in this playback.
+    qint64 wrapsHeard();
+    // Starts the climb from where it stands at the wraps heard so far, or ends it when the
+    // trainer is off or the loop does not play.
+    void planSpeedTrainer();
+    // Follows the wraps heard: the pass counter and the speed shown.
+    void followSpeedTrainer();
 
     QString m_fileName = QStringLiteral("No video loaded");
     std::optional<SongKeyEstimate> m_keyEstimate;
@@ -339,6 +359,8 @@ private:
     bool m_findingBeatsAndChords = false;
     QVector<PracticeSection> m_sections;
     int m_selectedSection = -1;
+    SpeedTrainerSettings m_speedTrainer;
+    int m_trainerPass = 1;
 
     VideoSync m_video{this};
     PlaybackMeters m_meters;
@@ -369,6 +391,17 @@ private:
     double m_sourceSampleRate = 44100;
     std::shared_ptr<GaplessLoopScheduler> m_loopScheduler;
     bool m_playbackWasLooping = false;
+    // The loop's wraps in the current playback, and the speed trainer's climb along them: where it
+    // stood after `anchorWraps` wraps, present while the trainer runs.
+    SpeedTrainer::Laps m_laps;
+    struct TrainerRun {
+        qint64 anchorWraps = 0;
+        SpeedTrainer::Progress anchor;
+    };
+    std::optional<TrainerRun> m_trainerRun;
+    std::unique_ptr<QTimer> m_trainerTimer;
+    // Set while the model shows a speed the engine already plays.
+    bool m_followingTrainer = false;
     // Numbers the playbacks, so that a handler of an earlier one can tell it is too late.
     quint64 m_playback = 0;
 

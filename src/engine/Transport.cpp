@@ -97,6 +97,8 @@ void TempoModel::play() {
     m_heard = HeardClock(m_timePitch->rate());
     if (SyncProbe::enabled())
         SyncProbe::log(SyncProbe::realtimePriorityLine(m_engine->realtimePriority().value_or(false)));
+    m_laps = {double(m_segmentLength - (start - first)), double(m_segmentLength)};
+    planSpeedTrainer();
     player.play();
     setPlaying(true);
 
@@ -149,6 +151,9 @@ void TempoModel::stop() {
         m_loopScheduler.reset();
     }
     m_meterTimer.reset();
+    m_trainerRun.reset();
+    m_trainerTimer.reset();
+    assign(m_trainerPass, 1, &TempoModel::trainerPassChanged);
     if (m_engine) {
         m_engine->mainMixer().removeTap();
         m_engine->player().stop();
@@ -210,10 +215,17 @@ HeardClock::Inputs TempoModel::heardClockInputs() {
     return inputs;
 }
 
-std::optional<double> TempoModel::heardPlayhead(HostClock::Ticks host) {
+std::optional<double> TempoModel::heardElapsed(HostClock::Ticks host) {
     if (!m_playing || !m_engine || !(m_sourceSampleRate > 0))
         return std::nullopt;
-    const double elapsed = m_heard.elapsed(heardClockInputs(), m_timePitch->rate(), host);
+    return m_heard.elapsed(heardClockInputs(), m_timePitch->rate(), host);
+}
+
+std::optional<double> TempoModel::heardPlayhead(HostClock::Ticks host) {
+    const auto heard = heardElapsed(host);
+    if (!heard)
+        return std::nullopt;
+    const double elapsed = *heard;
     if (m_playbackWasLooping && m_segmentLength != 0) {
         const double frame = static_cast<double>(m_loopFirstFrame) +
                              std::fmod(elapsed * m_sourceSampleRate + static_cast<double>(m_startFrame - m_loopFirstFrame),

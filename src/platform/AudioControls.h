@@ -3,6 +3,8 @@
 // What the practice model pushes into a running playback graph. The audio engine's
 // time-and-pitch unit and main mixer implement these; the model never sees more of them.
 
+#include "platform/RateSteps.h"
+
 class TimePitchControl {
 public:
     virtual ~TimePitchControl() = default;
@@ -10,6 +12,8 @@ public:
     // Playback rate, 0.25 to 4 (1 = the recording's own speed).
     virtual void setRate(float rate) = 0;
     virtual float rate() const = 0;
+    // Changes of rate planned at exact song frames of the playback, replacing any plan before.
+    virtual void setRateSteps(const RateSteps& steps) = 0;
 
     // Pitch shift in cents, independent of the rate.
     virtual void setPitch(float cents) = 0;

@@ -44,6 +44,10 @@ void TimePitchUnit::setPitch(float cents) {
         m_pitch.store(cents, std::memory_order_relaxed);
 }
 
+void TimePitchUnit::setRateSteps(const RateSteps& steps) {
+    m_plannedSteps.store({m_stepsGeneration.fetch_add(1, std::memory_order_relaxed) + 1, steps});
+}
+
 void TimePitchUnit::installTap(quint32 frames, AudioTap::Block block) {
     m_tap.install(m_format, frames, std::move(block));
 }
@@ -106,12 +110,44 @@ double TimePitchUnit::begin() {
     m_framesToDrop = std::max<qint64>(frames, 0);
     m_silenceToInsert = std::max<qint64>(-frames, 0);
     m_songFramesFed = 0;
+    // A plan's frames count from the start of the playback it was made for.
+    m_stepsInUse = m_plannedSteps.load().generation;
+    m_nextStep = 0;
     return m_appliedRate;
 }
 
-void TimePitchUnit::feed(const Input& input) {
+qint64 TimePitchUnit::framesBeforeNextStep(const RateApplied& rateApplied) {
+    const PlannedSteps planned = m_plannedSteps.load();
+    if (planned.generation != m_stepsInUse) {
+        m_stepsInUse = planned.generation;
+        m_nextStep = 0;
+    }
+    const RateSteps& steps = planned.steps;
+    const bool finer = m_engine == Engine::Finer;
+    const double conversion = m_outputRate / m_format.sampleRate;
+    while (m_nextStep < steps.count) {
+        const double rate = steps.rates[std::size_t(m_nextStep)];
+        const double frame = steps.frameOf(m_nextStep);
+        // The stretcher applies a new ratio from input it has already taken in: it is set that
+        // many frames after the frame that is to play at it.
+        const double delay = StretcherTiming::changeDelay(finer, conversion / rate, m_format.sampleRate);
+        const qint64 until = std::llround(frame + delay) - std::llround(m_songFramesFed);
+        if (until > 0)
+            return until;
+        ++m_nextStep;
+        if (rate == m_appliedRate)
+            continue;
+        applyRatios(rate, m_appliedCents);
+        m_rate.store(float(rate), std::memory_order_relaxed);
+        rateApplied(std::max(frame, m_songFramesFed - delay), rate);
+    }
+    return maxProcessFrames;
+}
+
+void TimePitchUnit::feed(const Input& input, const RateApplied& rateApplied) {
     const auto required = static_cast<qint64>(m_stretcher->getSamplesRequired());
-    const qint64 n = std::clamp<qint64>(required, 64, maxProcessFrames);
+    const qint64 n =
+        std::min(std::clamp<qint64>(required, 64, maxProcessFrames), framesBeforeNextStep(rateApplied));
     input(m_inputPointers.data(), n);
     m_stretcher->process(m_inputPointers.data(), static_cast<size_t>(n), false);
     m_songFramesFed += double(n);
@@ -143,7 +179,7 @@ void TimePitchUnit::render(float* const* out, qint64 frames, const Input& input,
         }
         const int available = m_stretcher->available();
         if (available <= 0) {
-            feed(input);
+            feed(input, rateApplied);
             continue;
         }
         if (m_framesToDrop > 0) {

@@ -3,6 +3,8 @@
 #include "platform/AudioBuffer.h"
 #include "platform/AudioControls.h"
 #include "platform/AudioTap.h"
+#include "platform/RateSteps.h"
+#include "platform/SeqLock.h"
 
 #include <QtGlobal>
 
@@ -34,6 +36,11 @@ public:
     float rate() const override { return m_rate.load(std::memory_order_relaxed); }
     void setPitch(float cents) override;
     float pitch() const override { return m_pitch.load(std::memory_order_relaxed); }
+    // Plans changes of rate at exact song frames of the playback, replacing any plan before, also
+    // while playing: each takes effect with its song frame, and its rate becomes the unit's rate.
+    // Changes whose frame has already gone through the stretcher take effect at once.
+    void setRateSteps(const RateSteps& steps) override;
+
     // Kept for callers that set it; Rubber Band chooses its own windows.
     void setOverlap(float overlap) { m_overlap.store(overlap, std::memory_order_relaxed); }
     float overlap() const { return m_overlap.load(std::memory_order_relaxed); }
@@ -63,7 +70,10 @@ private:
     AudioTap& tap() { return m_tap; }
 
     void applyRatios(double rate, double cents);
-    void feed(const Input& input);
+    void feed(const Input& input, const RateApplied& rateApplied);
+    // Render thread: applies the planned changes that are due and gives how many song frames may
+    // be fed before the next one must be set.
+    qint64 framesBeforeNextStep(const RateApplied& rateApplied);
 
     const Engine m_engine;
     std::atomic<float> m_rate{1};
@@ -85,4 +95,14 @@ private:
     std::vector<float*> m_dropPointers;
     std::vector<float*> m_outputPointers;
     AudioTap m_tap;
+
+    struct PlannedSteps {
+        quint64 generation = 0;
+        RateSteps steps;
+    };
+    SeqLock<PlannedSteps> m_plannedSteps;
+    std::atomic<quint64> m_stepsGeneration{0};
+    // Render thread only: the plan in use and its next change.
+    quint64 m_stepsInUse = 0;
+    int m_nextStep = 0;
 };

@@ -85,6 +85,8 @@ Result<QJsonObject> PracticeState::toJson() const {
         object.insert(QStringLiteral("timesFromSongStart"), true);
     if (const QJsonArray sectionList = PracticeSection::listToJson(sections); !sectionList.isEmpty())
         object.insert(QStringLiteral("sections"), sectionList);
+    if (speedTrainer)
+        object.insert(QStringLiteral("speedTrainer"), speedTrainer->toJson());
     return object;
 }
 
@@ -141,5 +143,6 @@ Result<PracticeState> PracticeState::fromJson(const QJsonValue& json) {
         return formatError(QStringLiteral("“timesFromSongStart” is not true or false"));
     state.timesFromSongStart = timesFromSongStart.toBool(false);
     state.sections = PracticeSection::listFromJson(object.value(QStringLiteral("sections")));
+    state.speedTrainer = SpeedTrainerSettings::fromJson(object.value(QStringLiteral("speedTrainer")));
     return state;
 }

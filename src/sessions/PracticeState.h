@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "sessions/PracticeSection.h"
+#include "sessions/SpeedTrainerSettings.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -27,6 +28,8 @@ struct PracticeState {
     bool timesFromSongStart = false;
     // Named passages, sorted by start; saved under "sections" only when there are any.
     QVector<PracticeSection> sections;
+    // Absent in records written before the speed trainer, and where it was damaged.
+    std::optional<SpeedTrainerSettings> speedTrainer;
 
     // Numeric equality field by field: a NaN never equals anything and 0 equals -0.
     bool operator==(const PracticeState&) const = default;
@@ -42,7 +45,7 @@ struct PracticeState {
     PracticeState onSongTimeline(double droppedStart) const;
 
     // Yields the whole record or fails; a wrong type, a missing required key or a non-finite
-    // number fails it as a whole. A damaged section is only dropped: sections came later, and one
-    // bad entry must not cost the song its other settings.
+    // number fails it as a whole. A damaged section or speed trainer is only dropped: both came
+    // later, and one bad entry must not cost the song its other settings.
     static Result<PracticeState> fromJson(const QJsonValue& json);
 };

@@ -15,6 +15,7 @@ struct FakeTimePitch : TimePitchControl {
     int pitchCalls = 0;
     void setRate(float rate) override { currentRate = rate; }
     float rate() const override { return currentRate; }
+    void setRateSteps(const RateSteps&) override {}
     void setPitch(float cents) override {
         currentPitch = cents;
         ++pitchCalls;

@@ -1,5 +1,6 @@
 #include "engine/AudioDelay.h"
 #include "engine/HeardClock.h"
+#include "engine/SpeedTrainer.h"
 #include "engine/TempoModel.h"
 #include "platform/AudioEngine.h"
 #include "platform/NullAudioOutput.h"
@@ -15,6 +16,7 @@
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -600,4 +602,68 @@ TEST(Meters, FollowPlaybackAndResetAtStop) {
     EXPECT_EQ(rig.model.meters().right(), 0);
     spin(200);
     EXPECT_EQ(rig.model.meters().left(), 0) << "no tick after the stop";
+}
+
+// The trainer's step lands on the seam: the clicks of the first pass come 0.25 s apart at rate 1,
+// and the last of them keeps its 0.1 s of song to the seam at rate 1; from the seam on, the song
+// plays at rate 1.5, so the next click (0.15 s of song after the seam) comes 0.1 s after it and
+// the rest 1/6 s apart. A step a little before or after the seam would move every later click by
+// a third of its distance from the seam; audio heard twice or skipped would add or drop clicks.
+TEST(SpeedTrainer, StepsExactlyAtTheSeam) {
+    for (const char* engine : {"finer", "faster"}) {
+        SCOPED_TRACE(engine);
+        const StretcherSetting stretcher(engine);
+        Rig rig(clickTrack(), 12);
+        // On: from 100 %, 50 % more after every pass, up to 150 %.
+        rig.model.setSpeedTrainer({true, 100, 50, 1, 150});
+        rig.model.setPassage(1.1, 1.85); // clicks at 1.25, 1.5 and 1.75, none at the seam
+        rig.model.play();
+        ASSERT_TRUE(rig.model.playing());
+        const auto samples = ClickTiming::sampleHeardClock(rig.model, 0.75 + 3 * 0.5 + 0.3);
+        const auto recording = rig.output->recording();
+        EXPECT_EQ(rig.model.targetBPM(), 180) << "the speed shown follows the seam heard";
+        EXPECT_EQ(rig.model.trainerPass(), 1);
+        rig.model.stop();
+
+        const std::vector<qint64> onsets = ClickTiming::clickOnsets(recording);
+        ASSERT_GE(onsets.size(), 9u);
+        const double rate = recording.format.sampleRate;
+        for (std::size_t i = 0; i < 9; ++i) {
+            const double expected = i < 3 ? 0.25 * double(i) : 0.6 + 0.1 + double(i - 3) / 6;
+            EXPECT_NEAR(double(onsets[i] - onsets[0]) / rate, expected, 0.003) << "click " << i;
+        }
+        // And the heard clock is with what is heard once the change has surely been heard. R3 puts
+        // a step asked for at a song frame up to about 300 frames early (the clicks above come up
+        // to 2.7 ms early), which the clock does not know of.
+        const auto errors =
+            ClickTiming::clockErrorsAtClicks(recording, samples, 1.5, samples.front().host + HostClock::ticks(1.1));
+        ASSERT_GE(errors.size(), 4u);
+        EXPECT_LE(*std::max_element(errors.begin(), errors.end()), tolerance(engine) + 0.003);
+    }
+}
+
+TEST(SpeedTrainer, CountsPassesToItsCeilingAndStartsCountingAgainAfterAStop) {
+    Rig rig(clickTrack(), 12);
+    // On: from 100 %, 50 % more after every two passes, up to 150 %.
+    SpeedTrainerSettings trainer{true, 100, 50, 2, 150};
+    rig.model.setSpeedTrainer(trainer);
+    EXPECT_EQ(rig.model.targetBPM(), 120) << "switching on starts at the start";
+    rig.model.setPassage(1.0, 1.5);
+    rig.model.play();
+    ASSERT_TRUE(rig.model.playing());
+    // Passes of 0.5 s: 1 and 2 at 100 %, then 1 and 2 at 150 % (0.33 s each) and no further.
+    std::vector<std::pair<int, double>> seen;
+    ClickTiming::sampleHeardClock(rig.model, 0.5 * 2 + 0.333 * 3.5, [&](double) {
+        const std::pair state{rig.model.trainerPass(), rig.model.targetBPM()};
+        if (seen.empty() || seen.back() != state)
+            seen.push_back(state);
+    });
+    EXPECT_EQ(seen, (std::vector<std::pair<int, double>>{{1, 120}, {2, 120}, {1, 180}, {2, 180}, {1, 180}, {2, 180}}));
+
+    rig.model.stop();
+    EXPECT_EQ(rig.model.trainerPass(), 1) << "stopping starts the count again";
+    EXPECT_EQ(rig.model.targetBPM(), 180) << "at the speed reached";
+    trainer.on = false;
+    rig.model.setSpeedTrainer(trainer);
+    EXPECT_EQ(rig.model.targetBPM(), 180) << "switching off leaves the speed where it is";
 }

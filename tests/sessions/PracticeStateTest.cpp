@@ -236,3 +236,35 @@ TEST(PracticeState, SectionNamesAreTrimmedAndCutToEightyCharacters) {
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->sections.first().name, eighty);
 }
+
+TEST(PracticeState, TheSpeedTrainerIsSavedAndADamagedOneIsDropped) {
+    PracticeState state;
+    state.speedTrainer = SpeedTrainerSettings{true, 65, -2.5, 3, 50};
+    const auto json = state.toJson();
+    ASSERT_TRUE(json.ok());
+    EXPECT_EQ(json->value("speedTrainer").toObject().keys(), (QStringList{"every", "on", "start", "step", "upTo"}));
+    const auto back = PracticeState::fromJson(*json);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->speedTrainer, state.speedTrainer);
+
+    EXPECT_FALSE(PracticeState::fromJson(parse(complete))->speedTrainer) << "older records have none";
+    const char* const damaged[] = {
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false,
+            "position": 0, "speedTrainer": {"on": "yes", "start": 70, "step": 5, "every": 2, "upTo": 100}})",
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false,
+            "position": 0, "speedTrainer": {"on": true, "start": 70, "step": 5, "upTo": 100}})",
+        R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0, "loopEnabled": false,
+            "position": 0, "speedTrainer": [1, 2]})",
+    };
+    for (const char* text : damaged) {
+        const auto read = PracticeState::fromJson(parse(text));
+        ASSERT_TRUE(read.ok()) << text;
+        EXPECT_FALSE(read->speedTrainer) << text;
+        EXPECT_EQ(read->targetBPM, 90);
+    }
+    const auto outOfRange = PracticeState::fromJson(parse(R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0,
+        "fineCents": 0, "loopEnabled": false, "position": 0,
+        "speedTrainer": {"on": true, "start": 1000, "step": -90, "every": 0, "upTo": 1}})"));
+    ASSERT_TRUE(outOfRange.ok());
+    EXPECT_EQ(outOfRange->speedTrainer, (SpeedTrainerSettings{true, 400, -50, 1, 25}));
+}

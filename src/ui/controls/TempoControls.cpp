@@ -2,6 +2,7 @@
 
 #include "engine/TempoModel.h"
 #include "platform/NumberText.h"
+#include "ui/controls/SpeedTrainerControls.h"
 #include "ui/controls/TargetBPMField.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
@@ -58,6 +59,8 @@ TempoControls::TempoControls(TempoModel& model, QWidget* parent)
 
     m_options = new DisclosureGroup(QStringLiteral("Tempo options"), makeOptions());
     column->addWidget(m_options);
+    m_trainer = new SpeedTrainerControls(model);
+    column->addWidget(m_trainer);
 
     refresh();
     for (const auto changed : {&TempoModel::targetBPMChanged, &TempoModel::sourceBPMChanged,

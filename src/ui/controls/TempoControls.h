@@ -4,6 +4,7 @@
 
 class DisclosureGroup;
 class QLabel;
+class SpeedTrainerControls;
 class SteppedSlider;
 class Stepper;
 class TargetBPMField;
@@ -11,7 +12,7 @@ class TempoModel;
 
 // The practice tempo: the target-BPM field with its stepper and slider, the quick practice
 // speeds, the original tempo line and the "Tempo options" group (halving and doubling the
-// original reading or the target).
+// original reading or the target) and the "Speed Trainer" group.
 class TempoControls : public QWidget {
     Q_OBJECT
 
@@ -20,6 +21,7 @@ public:
 
     TargetBPMField* targetField() const { return m_field; }
     DisclosureGroup* options() const { return m_options; }
+    SpeedTrainerControls* trainer() const { return m_trainer; }
 
     // Halves (0.5) or doubles (2) the original tempo reading and plays at the original speed under it.
     void rescaleSource(double factor);
@@ -37,4 +39,5 @@ private:
     QWidget* m_originalRow = nullptr;
     QLabel* m_detected = nullptr;
     DisclosureGroup* m_options = nullptr;
+    SpeedTrainerControls* m_trainer = nullptr;
 };

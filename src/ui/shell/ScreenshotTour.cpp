@@ -2,6 +2,9 @@
 
 #include "downloads/VideoSite.h"
 #include "ui/controls/PracticeControls.h"
+#include "ui/controls/SpeedTrainerControls.h"
+#include "ui/controls/TempoControls.h"
+#include "ui/widgets/DisclosureGroup.h"
 #include "ui/shell/ContentView.h"
 #include "ui/shell/LorvaneApp.h"
 
@@ -168,6 +171,14 @@ bool startIfAsked(QMainWindow& window, const QString& songPath) {
     });
     tour->photographWindow(QStringLiteral("sections"));
     tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("sections-column"));
+
+    // The speed trainer switched on, over the tempo controls.
+    tour->then([content] {
+        // From 70 %, 4 % more after every four passes, up to 100 %.
+        content->model().setSpeedTrainer({true, 70, 4, 4, 100});
+        content->practiceControls()->tempo()->trainer()->group()->setExpanded(true);
+    });
+    tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("trainer-column"));
 
     // The download sheet over the editor, with a search made and a video picked.
     tour->then([content] {
