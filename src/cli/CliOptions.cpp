@@ -52,6 +52,26 @@ std::optional<double> CliOptions::number(const QString& name, QString& error) co
     return number;
 }
 
+std::optional<std::pair<double, double>> CliOptions::passage(const QString& name, QString& error) const {
+    const auto text = value(name);
+    if (!text)
+        return std::nullopt;
+    const QStringList bounds = text->split(QLatin1Char(','));
+    bool startOk = false;
+    bool endOk = false;
+    const double start = bounds.size() == 2 ? bounds[0].toDouble(&startOk) : 0;
+    const double end = bounds.size() == 2 ? bounds[1].toDouble(&endOk) : 0;
+    if (!startOk || !endOk || !std::isfinite(start) || !std::isfinite(end)) {
+        error = QStringLiteral("--%1 takes two times in seconds, as in --%1 12.5,20.").arg(name);
+        return std::nullopt;
+    }
+    if (!(start < end)) {
+        error = QStringLiteral("--%1 needs its end after its start, not %2.").arg(name, *text);
+        return std::nullopt;
+    }
+    return std::pair{start, end};
+}
+
 int failWith(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     return 1;

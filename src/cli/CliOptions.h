@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // The command-line options of one command: "--name value" pairs, "--flag"s and plain arguments.
 class CliOptions {
@@ -17,6 +18,8 @@ public:
     std::optional<QString> value(const QString& name) const;
     // A finite decimal number, or an error message naming the option.
     std::optional<double> number(const QString& name, QString& error) const;
+    // A passage "A,B" of two finite times in seconds, B after A, or an error message naming the option.
+    std::optional<std::pair<double, double>> passage(const QString& name, QString& error) const;
     const QStringList& positional() const { return m_positional; }
 
 private:

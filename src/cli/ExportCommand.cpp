@@ -4,6 +4,7 @@
 #include "cli/CliSong.h"
 #include "cli/InterruptSignals.h"
 #include "engine/PracticeExport.h"
+#include "engine/TempoModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,22 @@ struct ExportRequest {
     std::optional<double> speedPercent;
     std::optional<double> semitones;
     std::optional<double> cents;
+    std::optional<std::pair<double, double>> loop;
+    int repeats = 1;
     TempoAudioRenderer::Settings render;
 };
+
+// "--loop A,B" and "--repeat N": the passage and how often it is rendered.
+void readPassage(const CliOptions& options, ExportRequest& request, QString& error) {
+    request.loop = options.passage("loop", error);
+    if (const auto repeats = options.number("repeat", error)) {
+        if (*repeats < 1 || *repeats > TempoAudioRenderer::mostRepeats || *repeats != std::floor(*repeats))
+            error = QStringLiteral("--repeat takes a whole number from 1 to 50.");
+        else if (!request.loop)
+            error = QStringLiteral("--repeat repeats the passage of --loop; give --loop too.");
+        request.repeats = int(*repeats);
+    }
+}
 
 // The render rate and stretcher the options choose; the app's own choices for those not given.
 TempoAudioRenderer::Settings readRenderSettings(const CliOptions& options, QString& error) {
@@ -55,6 +70,7 @@ std::optional<ExportRequest> readRequest(const CliOptions& options, QString& err
     request.semitones = options.number("semitones", error);
     request.cents = options.number("cents", error);
     request.render = readRenderSettings(options, error);
+    readPassage(options, request, error);
     if (!error.isEmpty())
         return std::nullopt;
     return request;
@@ -83,7 +99,8 @@ void applyRequest(TempoModel& model, const ExportRequest& request) {
 int runExportCommand(const QStringList& arguments) {
     QString error;
     const auto options = CliOptions::parse(
-        arguments, {"source-bpm", "target-bpm", "speed", "semitones", "cents", "sample-rate", "stretcher"},
+        arguments,
+        {"source-bpm", "target-bpm", "speed", "semitones", "cents", "loop", "repeat", "sample-rate", "stretcher"},
         {}, error);
     const auto request = options ? readRequest(*options, error) : std::nullopt;
     if (!request || options->positional().size() != 2)
@@ -101,9 +118,18 @@ int runExportCommand(const QStringList& arguments) {
     if (!CliSong::load(model, options->positional()[0]))
         return interrupt.received() ? stopped(interrupt) : 1;
     applyRequest(model, *request);
+    if (request->loop) {
+        model.setPassage(request->loop->first, request->loop->second);
+        if (!model.loopEnabled())
+            return failWith(
+                QStringLiteral("The loop must lie inside the song (0 to %1 s).").arg(model.duration()));
+    }
 
-    PracticeExport::Job job = PracticeExport::practiceJob(model, destination, *format);
+    PracticeExport::Job job = PracticeExport::practiceJob(
+        model, destination, *format, request->loop ? std::optional<int>(request->repeats) : std::nullopt);
+    const auto passage = job.render.passage;
     job.render = request->render;
+    job.render.passage = passage;
     // The command has nothing else to do meanwhile: it waits for the file here.
     const auto written = PracticeExport::write(job, interrupt.token());
     // Ctrl+C reaches a running ffmpeg too, which may end by itself before it is stopped.

@@ -39,18 +39,7 @@ std::optional<PracticeSettings> readSettings(const CliOptions& options, QString&
     settings.cents = options.number("cents", error);
     settings.start = options.number("start", error);
     settings.seconds = options.number("seconds", error);
-    if (const auto loop = options.value("loop")) {
-        const QStringList bounds = loop->split(QLatin1Char(','));
-        bool startOk = false;
-        bool endOk = false;
-        if (bounds.size() == 2)
-            settings.loop = std::pair{bounds[0].toDouble(&startOk), bounds[1].toDouble(&endOk)};
-        if (!startOk || !endOk || !std::isfinite(settings.loop->first) ||
-            !std::isfinite(settings.loop->second))
-            error = QStringLiteral("--loop takes two times in seconds, as in --loop 12.5,20.");
-        else if (!(settings.loop->first < settings.loop->second))
-            error = QStringLiteral("--loop needs its end after its start, not %1.").arg(*loop);
-    }
+    settings.loop = options.passage("loop", error);
     if (settings.targetBPM && settings.speedPercent)
         error = QStringLiteral("Give either --target-bpm or --speed, not both.");
     if (!error.isEmpty())

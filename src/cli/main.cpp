@@ -35,6 +35,8 @@ Commands:
       --speed PERCENT       or the practice tempo as a percentage of the song's
       --semitones N         key shift in semitones
       --cents C             fine pitch shift in cents
+      --loop A,B            only the passage from A to B seconds
+      --repeat N            the passage N times back to back (1 to 50; with --loop)
       --sample-rate R       render at R Hz (default: the song's own rate), in stereo
       --stretcher E         finer or faster, for this run only (default: the
                             app's setting, finer unless changed)

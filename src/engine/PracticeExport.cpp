@@ -84,13 +84,26 @@ QString formatRefusal() {
     return QStringLiteral("Choose WAV, AIFF, or MP3.");
 }
 
-Job practiceJob(const TempoModel& model, const QString& destination, const QString& format) {
+Job practiceJob(const TempoModel& model, const QString& destination, const QString& format,
+                std::optional<int> loopRepeats) {
     Job job;
     job.sourceURL = model.sourceURL();
     job.destination = destination;
     job.format = format;
-    job.ratio = model.targetBPM() / std::max(model.sourceBPM(), 1.0);
+    const double sourceBPM = model.sourceBPM();
+    job.ratio = model.targetBPM() / std::max(sourceBPM, 1.0);
     job.pitchCents = model.pitchCents();
+    if (!loopRepeats)
+        return job;
+    TempoAudioRenderer::Settings::Passage passage{model.loopStart(), model.loopEnd(), *loopRepeats, {}};
+    if (const SpeedTrainerSettings& trainer = model.speedTrainer(); trainer.on) {
+        // A practice track of the whole climb, from its start.
+        job.ratio = SpeedTrainer::targetBPM(sourceBPM, trainer.start) / std::max(sourceBPM, 1.0);
+        passage.rateSteps = [trainer, sourceBPM](double lapFrames) {
+            return SpeedTrainer::rateSteps(trainer, {1, trainer.start}, 0, {lapFrames, lapFrames}, sourceBPM);
+        };
+    }
+    job.render.passage = passage;
     return job;
 }
 

@@ -33,8 +33,11 @@ struct Job {
     TempoAudioRenderer::Settings render;
 };
 
-// An export of the model's sound file at its practice tempo and key as they stand now.
-Job practiceJob(const TempoModel& model, const QString& destination, const QString& format);
+// An export of the model's sound file at its practice tempo and key as they stand now; with
+// `loopRepeats`, of its loop that many times back to back, climbing from the speed trainer's
+// start when the trainer is on.
+Job practiceJob(const TempoModel& model, const QString& destination, const QString& format,
+                std::optional<int> loopRepeats = std::nullopt);
 
 // Renders (and for AIFF and MP3 converts) into a temporary file beside the destination, which
 // replaces the destination only once it is complete: a failed export leaves an existing file as

@@ -13,6 +13,13 @@
 void TempoModel::exportAudio() {
     if (m_sourceURL.isEmpty() || m_openedURL.isEmpty() || !m_panels.saveExport)
         return;
+    ExportPassage passage;
+    if ((m_loopEnabled || selectedPassage()) && m_loopEnd > m_loopStart && m_panels.chooseExportPassage) {
+        const auto chosen = m_panels.chooseExportPassage();
+        if (!chosen)
+            return;
+        passage = *chosen;
+    }
     const auto chosen =
         m_panels.saveExport(PracticeExport::proposedName(m_openedURL, m_targetBPM, m_semitones));
     if (!chosen || chosen->isEmpty())
@@ -28,7 +35,8 @@ void TempoModel::exportAudio() {
     setStatus(QStringLiteral("Exporting ") + format->toUpper() + QStringLiteral("…"));
 
     // Taken now: changing the tempo or key while the export runs does not change it.
-    PracticeExport::Job job = PracticeExport::practiceJob(*this, *chosen, *format);
+    PracticeExport::Job job = PracticeExport::practiceJob(
+        *this, *chosen, *format, passage.loopOnly ? std::optional<int>(passage.repeats) : std::nullopt);
     const std::unique_ptr<AudioOutput> output = m_outputFactory ? m_outputFactory() : AudioOutput::create();
     if (output)
         job.render.deviceFormat = output->deviceFormat();

@@ -95,6 +95,37 @@ Result<void> renderAll(AudioEngine& engine, AudioBuffer& buffer, AudioFile& out,
     return {};
 }
 
+// The song frames a render plays: the whole file, or the passage's frames as playback takes them.
+struct SongFrames {
+    qint64 first = 0;
+    qint64 count = 0;
+    int repeats = 1;
+};
+
+SongFrames songFrames(const AudioFile& file, const std::optional<TempoAudioRenderer::Settings::Passage>& passage) {
+    const qint64 length = file.length();
+    if (!passage)
+        return {0, length, 1};
+    const double rate = file.processingFormat().sampleRate;
+    const qint64 first = std::clamp<qint64>(qint64(passage->start * rate), 0, std::max<qint64>(length - 1, 0));
+    const qint64 end = std::max(std::min<qint64>(length, qint64(passage->end * rate)), first + 1);
+    return {first, end - first, std::clamp(passage->repeats, 1, TempoAudioRenderer::mostRepeats)};
+}
+
+// Output seconds for `frames` song frames from the render's start at `rate`, then at each
+// planned change's rate from its frame on.
+double playedSeconds(double frames, double rate, const RateSteps& steps, double sampleRate) {
+    double seconds = 0;
+    double from = 0;
+    for (int k = 0; k < steps.count && steps.frameOf(k) < frames; ++k) {
+        const double to = std::max(steps.frameOf(k), from);
+        seconds += (to - from) / sampleRate / rate;
+        from = to;
+        rate = steps.rates[std::size_t(k)];
+    }
+    return seconds + (frames - from) / sampleRate / rate;
+}
+
 } // namespace
 
 namespace TempoAudioRenderer {
@@ -119,9 +150,15 @@ Result<void> render(const QString& sourceURL, const QString& destination, double
     const AudioFormat format = settings.deviceFormat.value_or(AudioFormat{fileFormat.sampleRate, 2});
     if (const auto manual = engine.enableManualRendering(format, blockFrames); !manual)
         return manual;
+    const SongFrames frames = songFrames(*file, settings.passage);
+    RateSteps steps;
+    if (settings.passage && settings.passage->rateSteps)
+        steps = settings.passage->rateSteps(double(frames.count));
+    const double played = double(frames.count) * frames.repeats;
     const qint64 total =
-        std::llround(double(file->length()) * format.sampleRate / fileFormat.sampleRate / rate +
-                     extraSeconds * format.sampleRate);
+        std::llround((playedSeconds(played, rate, steps, fileFormat.sampleRate) +
+                      (settings.passage ? 0 : extraSeconds)) *
+                     format.sampleRate);
     // Knowing the length, the file is a plain WAV file when it fits one and RF64 when not.
     auto out = AudioFile::createWav(destination, format, AudioFile::SampleFormat::Int24, total);
     if (!out)
@@ -131,7 +168,15 @@ Result<void> render(const QString& sourceURL, const QString& destination, double
         return writeFailure();
     AudioBuffer buffer(*renderingFormat, blockFrames);
 
-    engine.player().scheduleFile(file);
+    if (settings.passage) {
+        for (int lap = 0; lap < frames.repeats; ++lap)
+            engine.player().scheduleSegment(file, frames.first,
+                                            quint32(std::min<qint64>(frames.count, 0xFFFFFFFFLL)),
+                                            PlayerNode::CompletionType::DataConsumed, {});
+        engine.timePitch().setRateSteps(steps);
+    } else {
+        engine.player().scheduleFile(file);
+    }
     if (const auto started = engine.start(); !started)
         return started;
     engine.player().play();

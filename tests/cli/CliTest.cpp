@@ -203,6 +203,18 @@ TEST(Cli, ExportWritesThePracticeSoundInTheFormatOfItsName) {
         << "--stretcher holds for one run only";
 }
 
+TEST(Cli, ExportRepeatsALoopBackToBack) {
+    const QString song = TestEnvironment::home() + "/loop source.wav";
+    Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
+    const QString wav = TestEnvironment::home() + "/loop three times.wav";
+    const CliRun run = runCli({"export", song, wav, "--source-bpm", "100", "--speed", "50", "--loop", "0.5,0.9",
+                               "--repeat", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto sound = AudioFile::openForReading(wav);
+    ASSERT_TRUE(sound.ok());
+    EXPECT_EQ(sound->length(), 3 * 2 * 17640) << "three times 0.4 s at half speed";
+}
+
 TEST(Cli, ExportFailuresSayWhy) {
     const QString song = TestEnvironment::home() + "/export failures.wav";
     Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
@@ -222,6 +234,12 @@ TEST(Cli, ExportFailuresSayWhy) {
              Case{{"export", song, out, "--speed", "50", "--target-bpm", "60"},
                   "Give either --target-bpm or --speed, not both."},
              Case{{"export", song}, "Usage: lorvane-cli export FILE OUT [options]; see lorvane-cli --help."},
+             Case{{"export", song, out, "--loop", "2,1"}, "--loop needs its end after its start, not 2,1."},
+             Case{{"export", song, out, "--loop", "2"}, "--loop takes two times in seconds, as in --loop 12.5,20."},
+             Case{{"export", song, out, "--loop", "1,9"}, "The loop must lie inside the song (0 to 4 s)."},
+             Case{{"export", song, out, "--loop", "1,2", "--repeat", "51"},
+                  "--repeat takes a whole number from 1 to 50."},
+             Case{{"export", song, out, "--repeat", "2"}, "--repeat repeats the passage of --loop; give --loop too."},
          }) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const CliRun run = runCli(c.arguments);

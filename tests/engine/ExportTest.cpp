@@ -522,3 +522,61 @@ TEST_F(ExportTest, DestroyingTheModelEndsItsExportAndRemovesItsFiles) {
 }
 
 } // namespace
+
+// A loop of 0.4 s of the tone (176 whole cycles, so its seams need no fade) repeated back to
+// back: exactly the repeats' length at the rates they play at, and no gap at any seam.
+TEST_F(ExportTest, ALoopRepeatsBackToBackWithoutGaps) {
+    struct Case {
+        const char* name;
+        double targetBPM;
+        int repeats;
+        std::optional<SpeedTrainerSettings> trainer;
+        double seconds;
+    };
+    // From 50 %, 50 % more after every two passes, up to 100 %.
+    const SpeedTrainerSettings climb{true, 50, 50, 2, 100};
+    for (const Case& c : {Case{"three times.wav", 120, 3, std::nullopt, 3 * 0.4},
+                          Case{"five times at half speed.wav", 60, 5, std::nullopt, 5 * 0.4 / 0.5},
+                          Case{"climbing from half speed.wav", 120, 4, climb, 2 * 0.4 / 0.5 + 2 * 0.4}}) {
+        SCOPED_TRACE(c.name);
+        model.setTargetBPM(c.targetBPM);
+        model.setSpeedTrainer(c.trainer.value_or(SpeedTrainerSettings{}));
+        model.setTargetBPM(c.targetBPM);
+        model.setDuration(3);
+        model.setPassage(0.5, 0.9);
+        FilePanels panels;
+        panels.saveExport = [this](const QString&) { return chosen; };
+        panels.chooseExportPassage = [&c] { return std::optional<ExportPassage>({true, c.repeats}); };
+        model.setFilePanels(panels);
+        exportTo(QString::fromUtf8(c.name));
+        EXPECT_EQ(model.status(), QStringLiteral("Exported: ") + QString::fromUtf8(c.name));
+
+        const ReadBack sound = readBack(exports() + QLatin1Char('/') + QString::fromUtf8(c.name));
+        EXPECT_NEAR(double(sound.left.size()), c.seconds * songRate, 1);
+        // Past the stretcher's first and last windows, every seam lies inside.
+        const auto window = qint64(0.005 * songRate);
+        const auto margin = qint64(0.05 * songRate);
+        double quietest = 1;
+        for (qint64 start = margin; start + window + margin <= qint64(sound.left.size()); start += window / 2)
+            quietest = std::min(quietest, rms(sound.left, start, start + window));
+        EXPECT_GT(quietest, 0.5 / std::sqrt(2.0) / 2) << "a gap in the passage";
+    }
+}
+
+TEST_F(ExportTest, TheWholeSongOrNothingWhenTheLoopIsNotChosen) {
+    model.setDuration(3);
+    model.setPassage(0.5, 0.9);
+    std::optional<ExportPassage> answer = ExportPassage{false, 7};
+    FilePanels panels;
+    panels.saveExport = [this](const QString&) { return chosen; };
+    panels.chooseExportPassage = [&answer] { return answer; };
+    model.setFilePanels(panels);
+    exportTo(QStringLiteral("whole.wav"));
+    EXPECT_EQ(readBack(exports() + QStringLiteral("/whole.wav")).left.size(), std::size_t(3 * 44100 + 88200));
+
+    answer.reset();
+    chosen = exports() + QStringLiteral("/cancelled.wav");
+    model.exportAudio();
+    EXPECT_FALSE(model.busy()) << "cancelling the choice cancels the export";
+    EXPECT_FALSE(QFile::exists(*chosen));
+}

@@ -1,6 +1,7 @@
 #include "ui/shell/FileDialogs.h"
 
 #include "media/MediaKind.h"
+#include "ui/shell/ExportPassageDialog.h"
 #include "ui/widgets/SaveDialog.h"
 
 #include <QDir>
@@ -66,6 +67,7 @@ FilePanels panels(QWidget* parent) {
     FilePanels panels;
     panels.openSong = [owner] { return chooseSong(owner, true); };
     panels.saveExport = [owner](const QString& proposedName) { return chooseExport(owner, proposedName); };
+    panels.chooseExportPassage = [owner] { return ExportPassageDialog::ask(owner); };
     return panels;
 }
 
