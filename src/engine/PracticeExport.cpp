@@ -93,6 +93,7 @@ Job practiceJob(const TempoModel& model, const QString& destination, const QStri
     const double sourceBPM = model.sourceBPM();
     job.ratio = model.targetBPM() / std::max(sourceBPM, 1.0);
     job.pitchCents = model.pitchCents();
+    job.render.sound = model.sound();
     if (!loopRepeats)
         return job;
     TempoAudioRenderer::Settings::Passage passage{model.loopStart(), model.loopEnd(), *loopRepeats, {}};

@@ -81,6 +81,8 @@ void analyseSound(const QString& soundFile, const SongAnalysisReports& reports, 
     song.overview = reducePeaks(waveform.peaks, overviewFactor);
     song.peaks = std::move(waveform.peaks);
     song.duration = waveform.duration;
+    if (const auto file = AudioFile::openForReading(soundFile))
+        song.channelCount = file->processingFormat().channelCount;
     reports.analysed(song);
 }
 

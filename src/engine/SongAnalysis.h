@@ -17,6 +17,8 @@ struct AnalysedSong {
     double rawBPM = 0;
     // The estimate after halving fast tempi, which is what the song is taken to have.
     double foldedBPM = 0;
+    // Channels of the sound file.
+    int channelCount = 0;
 };
 
 // Where the steps of one analysis run report, in the order of the steps; after a failure nothing

@@ -42,6 +42,8 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
         m_speedTrainer = {};
         Q_EMIT speedTrainerChanged();
     }
+    setSound({});
+    setSoundChannels(0);
     // The previous song's tempo must not let this one play or export before it is analysed.
     setDetectedBPM(0);
     m_stopBeatsAndChords.request_stop();
@@ -123,6 +125,7 @@ void TempoModel::applyAnalysis(const AnalysedSong& song, const std::optional<Pra
     setDuration(song.duration);
     setLoopEnd(song.duration);
     setDetectedBPM(song.rawBPM);
+    setSoundChannels(song.channelCount);
     if (record && record->isValid()) {
         restore(*record);
     } else {

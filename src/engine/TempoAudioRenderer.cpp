@@ -144,6 +144,7 @@ Result<void> render(const QString& sourceURL, const QString& destination, double
     engine.timePitch().setPitch(pitchCents);
     engine.timePitch().setRate(static_cast<float>(rate));
     engine.timePitch().setOverlap(overlap);
+    engine.soundFilters().setSound(settings.sound);
     if (const auto connected = engine.connect(fileFormat, file->channelLayout()); !connected)
         return connected;
 

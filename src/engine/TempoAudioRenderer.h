@@ -33,6 +33,8 @@ struct Settings {
         std::function<RateSteps(double lapFrames)> rateSteps;
     };
     std::optional<Passage> passage;
+    // The sound filters, as heard in playback.
+    SoundSettings sound;
 };
 
 // The longest a passage is repeated in one render.

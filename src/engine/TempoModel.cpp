@@ -99,6 +99,16 @@ void TempoModel::setMuted(bool muted) {
     applyGain();
 }
 
+void TempoModel::setSound(const SoundSettings& settings) {
+    assign(m_sound, settings.limited(), &TempoModel::soundChanged);
+    if (m_soundFilters)
+        m_soundFilters->setSound(m_sound);
+}
+
+void TempoModel::setSoundChannels(int channels) {
+    assign(m_soundChannels, channels, &TempoModel::soundChannelsChanged);
+}
+
 void TempoModel::applyGain() {
     if (m_mainMixer)
         m_mainMixer->setOutputVolume(m_isMuted ? 0.0f : static_cast<float>(m_volume));

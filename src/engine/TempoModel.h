@@ -8,6 +8,7 @@
 #include "engine/SpeedTrainer.h"
 #include "media/VideoSync.h"
 #include "platform/HostClock.h"
+#include "platform/SoundSettings.h"
 #include "sessions/PracticeState.h"
 
 #include <QObject>
@@ -24,6 +25,7 @@ class AudioFile;
 class AudioOutput;
 class GainControl;
 class GaplessLoopScheduler;
+class SoundControl;
 class QTimer;
 class TimePitchControl;
 struct AnalysedSong;
@@ -104,6 +106,13 @@ public:
     void setVolume(double volume);
     bool isMuted() const { return m_isMuted; }
     void setMuted(bool muted);
+    // The sound filters of this song (focus, lower the centre, channels); every assignment reaches
+    // a running graph and the export. A new song starts with them all off.
+    const SoundSettings& sound() const { return m_sound; }
+    void setSound(const SoundSettings& settings);
+    // Channels of the song's sound file; 0 until it has been analysed.
+    int soundChannels() const { return m_soundChannels; }
+    void setSoundChannels(int channels);
     const QVector<float>& waveform() const { return m_waveform; }
     void setWaveform(const QVector<float>& peaks);
     const QVector<float>& waveformOverview() const { return m_waveformOverview; }
@@ -260,6 +269,8 @@ Q_SIGNALS:
     void busyChanged();
     void volumeChanged();
     void isMutedChanged();
+    void soundChanged();
+    void soundChannelsChanged();
     void waveformChanged();
     void waveformOverviewChanged();
     void durationChanged();
@@ -343,6 +354,8 @@ private:
     bool m_busy = false;
     double m_volume = 0.8;
     bool m_isMuted = false;
+    SoundSettings m_sound;
+    int m_soundChannels = 0;
     QVector<float> m_waveform;
     QVector<float> m_waveformOverview;
     double m_duration = 0;
@@ -384,6 +397,7 @@ private:
     std::unique_ptr<AudioEngine> m_engine;
     TimePitchControl* m_timePitch = nullptr;
     GainControl* m_mainMixer = nullptr;
+    SoundControl* m_soundFilters = nullptr;
     HeardClock m_heard;
     qint64 m_startFrame = 0;
     quint32 m_segmentLength = 0;

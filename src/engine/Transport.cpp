@@ -37,9 +37,11 @@ Result<std::shared_ptr<AudioFile>> TempoModel::makeEngine(const QString& path) {
     unit.setPitch(pitchCents());
     unit.setRate(rate());
     unit.setOverlap(overlap);
+    engine->soundFilters().setSound(m_sound);
     m_engine = std::move(engine);
     m_timePitch = &m_engine->timePitch();
     m_mainMixer = &m_engine->mainMixer();
+    m_soundFilters = &m_engine->soundFilters();
     return shared;
 }
 
@@ -161,6 +163,7 @@ void TempoModel::stop() {
         m_engine.reset();
         m_timePitch = nullptr;
         m_mainMixer = nullptr;
+        m_soundFilters = nullptr;
     }
     {
         std::lock_guard lock(m_measured->lock);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/SoundSettings.h"
+
 // What the practice model pushes into a running playback graph. The audio engine's
-// time-and-pitch unit and main mixer implement these; the model never sees more of them.
+// time-and-pitch unit, main mixer and sound filters implement these; the model never sees more of them.
 
 #include "platform/RateSteps.h"
 
@@ -27,4 +29,13 @@ public:
     // Linear gain of everything the graph outputs.
     virtual void setOutputVolume(float gain) = 0;
     virtual float outputVolume() const = 0;
+};
+
+class SoundControl {
+public:
+    virtual ~SoundControl() = default;
+
+    // The sound filters; a change glides in over a few milliseconds.
+    virtual void setSound(const SoundSettings& settings) = 0;
+    virtual SoundSettings sound() const = 0;
 };

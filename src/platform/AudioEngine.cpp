@@ -70,6 +70,7 @@ Result<void> AudioEngine::connect(AudioFormat processingFormat, std::optional<Ch
 void AudioEngine::prepareGraph(AudioFormat outputFormat, const ChannelLayout& outputLayout) {
     const AudioFormat format = *m_processingFormat;
     const double outputRate = outputFormat.sampleRate;
+    m_filters.prepare(format);
     m_timePitch.prepare(format, outputRate);
     m_mixer.configure(format, m_processingLayout, outputFormat, outputLayout);
     m_player.attach(m_completions.get(), format, outputRate, [this] { wakeRenderer(); });
@@ -205,6 +206,7 @@ double AudioEngine::consumedSincePlay() const {
 }
 
 void AudioEngine::beginPlayback() {
+    m_filters.begin();
     const double rate = m_timePitch.begin();
     m_player.begin(m_framesWritten.load(std::memory_order_relaxed), rate, m_timePitch.slope(rate));
 }
@@ -226,7 +228,10 @@ void AudioEngine::renderBlock(qint64 frames) {
     const qint64 firstFrame = framesSincePlay(m_framesWritten.load(std::memory_order_relaxed));
     m_timePitch.render(
         m_unitPointers.data(), frames,
-        [this](float* const* channels, qint64 n) { m_player.readInput(channels, n); },
+        [this](float* const* channels, qint64 n) {
+            m_player.readInput(channels, n);
+            m_filters.process(channels, n);
+        },
         [this](double songFrame, double rate) {
             m_player.rateApplied(songFrame, rate, m_timePitch.slope(rate));
         });

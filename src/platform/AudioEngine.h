@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/MixerNode.h"
 #include "platform/PlayerNode.h"
+#include "platform/SoundFilterUnit.h"
 #include "platform/TimePitchUnit.h"
 
 #include <QtGlobal>
@@ -23,11 +24,11 @@ class RenderLead;
 
 enum class ManualRenderStatus { success, insufficientDataFromInputNode, cannotDoInCurrentContext, error };
 
-// One fixed playback graph, player → time-and-pitch unit → main mixer → output, built per
-// playback. A render thread runs the graph a few tens of milliseconds ahead of the device (longer
-// after the device ran dry: RenderLead) into a lock-free ring, from which the output's device
-// callback only copies; completion handlers run on a separate engine thread. The same graph
-// renders offline, faster than real time, for export.
+// One fixed playback graph, player → sound filters → time-and-pitch unit → main mixer → output,
+// built per playback. A render thread runs the graph a few tens of milliseconds ahead of the
+// device (longer after the device ran dry: RenderLead) into a lock-free ring, from which the
+// output's device callback only copies; completion handlers run on a separate engine thread. The
+// same graph renders offline, faster than real time, for export.
 class AudioEngine : private AudioOutputSource {
 public:
     // Plays through the output LORVANE_AUDIO_OUTPUT names.
@@ -40,6 +41,7 @@ public:
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     PlayerNode& player() { return m_player; }
+    SoundFilterUnit& soundFilters() { return m_filters; }
     TimePitchUnit& timePitch() { return m_timePitch; }
     MixerNode& mainMixer() { return m_mixer; }
     AudioOutput* output() { return m_output.get(); }
@@ -90,6 +92,7 @@ private:
     qint64 leadFrames(RenderLead& lead, quint64& underrunsSeen, double outputRate);
 
     PlayerNode m_player;
+    SoundFilterUnit m_filters;
     TimePitchUnit m_timePitch;
     MixerNode m_mixer;
     std::unique_ptr<AudioOutput> m_output;

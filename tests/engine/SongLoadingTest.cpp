@@ -462,12 +462,19 @@ TEST(SongLoading, ResetKeepsThePlayersOwnChoices) {
     model.setKeyEstimate(estimate);
     model.tuneTo440();
     ASSERT_EQ(model.fineCents(), -10);
+    SoundSettings sound;
+    sound.lowerCentre = 1;
+    model.setSound(sound);
+    model.setSoundChannels(2);
 
     model.load(twoHundredSecondSong());
     EXPECT_EQ(model.fineCents(), 0) << "a tuning correction belongs to the old song";
+    EXPECT_EQ(model.sound(), SoundSettings{}) << "so do the sound filters";
+    EXPECT_EQ(model.soundChannels(), 0) << "unknown until analysed";
     EXPECT_EQ(model.semitones(), 2);
     EXPECT_EQ(model.volume(), 0.4);
     waitUntilLoaded(model);
+    EXPECT_EQ(model.soundChannels(), 1) << "a mono song";
     EXPECT_TRUE(model.loopEnabled()) << "the loop stays on, now over the whole song";
     EXPECT_EQ(model.loopStart(), 0);
     EXPECT_EQ(model.loopEnd(), 200);
