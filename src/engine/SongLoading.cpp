@@ -169,6 +169,7 @@ void TempoModel::restore(const PracticeState& state) {
     setTargetBPM(state.targetBPM);
     setSemitones(std::clamp(std::round(state.semitones), -6.0, 6.0));
     setFineCents(std::clamp(state.fineCents, -100.0, 100.0));
+    setSound(state.sound);
 
     if (state.loopStart && state.loopEnd && *state.loopStart >= 0 && *state.loopStart < *state.loopEnd &&
         *state.loopEnd <= m_duration + 0.01) {

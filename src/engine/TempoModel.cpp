@@ -165,6 +165,7 @@ PracticeState TempoModel::captureState() {
         state.loopStart = m_loopStart;
         state.loopEnd = m_loopEnd;
     }
+    state.sound = m_sound;
     state.position = heardPlayhead(HostClock::now()).value_or(m_playhead);
     if (const auto& zoom = m_video.zoom())
         state.videoZoom = QVector<double>{zoom->x(), zoom->y(), zoom->width(), zoom->height()};

@@ -51,6 +51,47 @@ std::optional<std::optional<QVector<double>>> optionalNumberList(const QJsonObje
     return std::optional<QVector<double>>(numbers);
 }
 
+QJsonObject soundToJson(const SoundSettings& sound) {
+    return {
+        {QStringLiteral("focus"), SoundSettings::focusName(sound.focus)},
+        {QStringLiteral("focusAmount"), sound.focusAmount},
+        {QStringLiteral("lowerCentre"), sound.lowerCentre},
+        {QStringLiteral("channels"), SoundSettings::channelsName(sound.channels)},
+    };
+}
+
+// Missing or null reads as all off, and so does each missing member; a member of the wrong type
+// or an unknown name gives nothing.
+std::optional<SoundSettings> soundFromJson(const QJsonValue& json) {
+    SoundSettings sound;
+    if (json.isUndefined() || json.isNull())
+        return sound;
+    if (!json.isObject())
+        return std::nullopt;
+    const QJsonObject object = json.toObject();
+    const QJsonValue focus = object.value(QStringLiteral("focus"));
+    const QJsonValue channels = object.value(QStringLiteral("channels"));
+    if (!focus.isUndefined()) {
+        const auto named = SoundSettings::focusNamed(focus.toString());
+        if (!named)
+            return std::nullopt;
+        sound.focus = *named;
+    }
+    if (!channels.isUndefined()) {
+        const auto named = SoundSettings::channelsNamed(channels.toString());
+        if (!named)
+            return std::nullopt;
+        sound.channels = *named;
+    }
+    const auto focusAmount = optionalNumber(object, QStringLiteral("focusAmount"));
+    const auto lowerCentre = optionalNumber(object, QStringLiteral("lowerCentre"));
+    if (!focusAmount || !lowerCentre)
+        return std::nullopt;
+    sound.focusAmount = focusAmount->value_or(sound.focusAmount);
+    sound.lowerCentre = lowerCentre->value_or(sound.lowerCentre);
+    return sound.limited();
+}
+
 } // namespace
 
 bool PracticeState::isValid() const {
@@ -87,6 +128,8 @@ Result<QJsonObject> PracticeState::toJson() const {
         object.insert(QStringLiteral("sections"), sectionList);
     if (speedTrainer)
         object.insert(QStringLiteral("speedTrainer"), speedTrainer->toJson());
+    if (sound != SoundSettings{})
+        object.insert(QStringLiteral("sound"), soundToJson(sound.limited()));
     return object;
 }
 
@@ -115,12 +158,14 @@ Result<PracticeState> PracticeState::fromJson(const QJsonValue& json) {
         const char* key;
         double* field;
     };
-    for (const Required& required : {Required{"sourceBPM", &state.sourceBPM}, Required{"targetBPM", &state.targetBPM},
-                                      Required{"semitones", &state.semitones}, Required{"fineCents", &state.fineCents},
-                                      Required{"position", &state.position}}) {
+    for (const Required& required :
+         {Required{"sourceBPM", &state.sourceBPM}, Required{"targetBPM", &state.targetBPM},
+          Required{"semitones", &state.semitones}, Required{"fineCents", &state.fineCents},
+          Required{"position", &state.position}}) {
         const auto number = requiredNumber(object, QLatin1String(required.key));
         if (!number)
-            return formatError(QStringLiteral("“%1” is missing or not a number").arg(QLatin1String(required.key)));
+            return formatError(
+                QStringLiteral("“%1” is missing or not a number").arg(QLatin1String(required.key)));
         *required.field = *number;
     }
 
@@ -144,5 +189,7 @@ Result<PracticeState> PracticeState::fromJson(const QJsonValue& json) {
     state.timesFromSongStart = timesFromSongStart.toBool(false);
     state.sections = PracticeSection::listFromJson(object.value(QStringLiteral("sections")));
     state.speedTrainer = SpeedTrainerSettings::fromJson(object.value(QStringLiteral("speedTrainer")));
+    // Damaged filters are not worth the song's other settings (or the whole recent list): all off.
+    state.sound = soundFromJson(object.value(QStringLiteral("sound"))).value_or(SoundSettings{});
     return state;
 }

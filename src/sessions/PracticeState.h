@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/SoundSettings.h"
 #include "sessions/PracticeSection.h"
 #include "sessions/SpeedTrainerSettings.h"
 
@@ -30,6 +31,8 @@ struct PracticeState {
     QVector<PracticeSection> sections;
     // Absent in records written before the speed trainer, and where it was damaged.
     std::optional<SpeedTrainerSettings> speedTrainer;
+    // The sound filters; saved under "sound" only when one of them is on or changed.
+    SoundSettings sound;
 
     // Numeric equality field by field: a NaN never equals anything and 0 equals -0.
     bool operator==(const PracticeState&) const = default;

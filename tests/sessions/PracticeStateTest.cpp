@@ -52,8 +52,14 @@ TEST(PracticeState, RoundTripsThroughJson) {
     state.loopStart = 0.0;
     state.loopEnd = 1e-3;
     state.videoZoom = QVector<double>{0.1, 0.2, 0.3};
+    state.sound.focus = SoundSettings::Focus::lowMids;
+    state.sound.focusAmount = 0.35;
+    state.sound.lowerCentre = 0.5;
+    state.sound.channels = SoundSettings::Channels::mono;
     const auto json = state.toJson();
     ASSERT_TRUE(json.ok());
+    EXPECT_EQ(json->value("sound").toObject(),
+              (QJsonObject{{"focus", "low-mids"}, {"focusAmount", 0.35}, {"lowerCentre", 0.5}, {"channels", "mono"}}));
     const auto back = PracticeState::fromJson(QJsonDocument::fromJson(QJsonDocument(*json).toJson()).object());
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(*back, state);
@@ -66,6 +72,29 @@ TEST(PracticeState, OptionalKeysMayBeMissingOrNull) {
     EXPECT_FALSE(state->loopStart);
     EXPECT_FALSE(state->loopEnd);
     EXPECT_FALSE(state->videoZoom);
+    EXPECT_EQ(state->sound, SoundSettings{}) << "without \"sound\" every filter is off";
+}
+
+TEST(PracticeState, DamagedSoundFiltersReadAsOffAndKeepTheRest) {
+    for (const char* sound : {R"({"focus": "vocals", "lowerCentre": 1})", R"({"channels": 2})",
+                              R"({"focusAmount": "half"})", R"("bass")"}) {
+        const QByteArray json = QByteArray(R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0,
+            "loopEnabled": false, "position": 0, "sound": )") + sound + "}";
+        const auto state = PracticeState::fromJson(parse(json.constData()));
+        ASSERT_TRUE(state.ok()) << sound;
+        EXPECT_EQ(state->targetBPM, 90) << sound;
+        EXPECT_EQ(state->sound, SoundSettings{}) << sound;
+    }
+}
+
+TEST(PracticeState, SoundMembersMayBeMissingAndAmountsAreLimited) {
+    const auto state = PracticeState::fromJson(parse(R"({"sourceBPM": 100, "targetBPM": 100, "semitones": 0,
+        "fineCents": 0, "loopEnabled": false, "position": 3, "sound": {"focus": "bass", "lowerCentre": 7}})"));
+    ASSERT_TRUE(state.ok());
+    EXPECT_EQ(state->sound.focus, SoundSettings::Focus::bass);
+    EXPECT_EQ(state->sound.focusAmount, 1) << "a focus without an amount is whole";
+    EXPECT_EQ(state->sound.lowerCentre, 1);
+    EXPECT_EQ(state->sound.channels, SoundSettings::Channels::stereo);
 }
 
 TEST(PracticeState, BadInputFailsAsAWhole) {

@@ -83,6 +83,9 @@ TEST(SessionCapture, StoresTitleSettingsAndVolume) {
     f.model.setTargetBPM(90);
     f.model.setSemitones(-2);
     f.model.setVolume(0.5);
+    SoundSettings sound;
+    sound.lowerCentre = 0.75;
+    f.model.setSound(sound);
     f.capture.captureSession();
 
     ASSERT_EQ(f.store.items().size(), 1);
@@ -91,6 +94,7 @@ TEST(SessionCapture, StoresTitleSettingsAndVolume) {
     EXPECT_EQ(entry.songPath, QStringLiteral("/music/My Song.mp4"));
     EXPECT_EQ(entry.song, f.model.captureState());
     EXPECT_EQ(entry.song->targetBPM, 90);
+    EXPECT_EQ(entry.song->sound, sound);
     EXPECT_EQ(entry.songVolume, 0.5);
     EXPECT_EQ(RecentSessions(f.store.filePath()).items().size(), 1) << "the capture is written";
 
@@ -127,12 +131,17 @@ TEST(SessionCapture, ReopeningLoadsTheSongWithItsSettings) {
     saved.sourceBPM = 120;
     saved.targetBPM = 90;
     saved.semitones = 2;
+    saved.sound.focus = SoundSettings::Focus::bass;
+    saved.sound.channels = SoundSettings::Channels::left;
     f.store.upsert(song, [&](RecentSession& e) {
         e.title = "practised.wav";
         e.song = saved;
         e.songVolume = 0.5;
     });
     showLoadedSong(f.model, QStringLiteral("/music/left behind.mp4"));
+    SoundSettings leftBehind;
+    leftBehind.lowerCentre = 1;
+    f.model.setSound(leftBehind);
     const QDateTime start = QDateTime::currentDateTimeUtc();
 
     // Straight from the list: capturing the song left behind replaces the list the entry is in.
@@ -153,6 +162,8 @@ TEST(SessionCapture, ReopeningLoadsTheSongWithItsSettings) {
     waitUntilLoaded(f.model);
     EXPECT_EQ(f.model.targetBPM(), 90) << f.model.status().toStdString();
     EXPECT_EQ(f.model.semitones(), 2);
+    EXPECT_EQ(f.model.sound(), saved.sound) << "the song's own filters, not those of the song left";
+    EXPECT_EQ(f.store.items()[1].song->sound, leftBehind);
     EXPECT_EQ(f.model.status(), QStringLiteral("Reopened with your settings: 90 BPM, +2 semitones."));
 }
 

@@ -23,6 +23,7 @@ PracticeControls::PracticeControls(TempoModel& model, QWidget* parent)
         m_model.setTargetBPM(m_model.sourceBPM());
         m_model.updateRate();
         m_model.resetTuning();
+        m_model.setSound({});
     });
 
     auto* stack = new QWidget;

@@ -221,10 +221,16 @@ TEST(PracticeControls, ResetAllRestoresTheOriginalTempoAndPitch) {
     f.model.setTargetBPM(80);
     f.model.setSemitones(-3);
     f.model.setFineCents(25);
+    SoundSettings sound;
+    sound.focus = SoundSettings::Focus::bass;
+    sound.lowerCentre = 0.5;
+    sound.channels = SoundSettings::Channels::left;
+    f.model.setSound(sound);
     QTest::mouseClick(f.controls.resetAll(), Qt::LeftButton);
     EXPECT_EQ(f.model.targetBPM(), 118);
     EXPECT_EQ(f.model.semitones(), 0);
     EXPECT_EQ(f.model.fineCents(), 0);
+    EXPECT_EQ(f.model.sound(), SoundSettings{}) << "every sound filter off";
 }
 
 TEST(PracticeControls, OriginalTempoRowWaitsWhilePlaying) {
