@@ -4,6 +4,7 @@
 #include "ui/controls/KeyControls.h"
 #include "ui/controls/KeyReadoutGrid.h"
 #include "ui/controls/SectionsList.h"
+#include "ui/controls/SoundControls.h"
 #include "ui/controls/TempoControls.h"
 #include "ui/widgets/ControlRows.h"
 #include "ui/widgets/DisclosureGroup.h"
@@ -17,7 +18,7 @@
 PracticeControls::PracticeControls(TempoModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_resetAll(ControlRows::smallButton(QStringLiteral("Reset All"))),
       m_readout(new KeyReadoutGrid(model)), m_tempo(new TempoControls(model)), m_key(new KeyControls(model)),
-      m_sections(new SectionsList(model)) {
+      m_sections(new SectionsList(model)), m_sound(new SoundControls(model)) {
     m_resetAll->setToolTip(QStringLiteral("Restore original tempo and pitch"));
     connect(m_resetAll, &QPushButton::clicked, this, [this] {
         m_model.setTargetBPM(m_model.sourceBPM());
@@ -37,6 +38,8 @@ PracticeControls::PracticeControls(TempoModel& model, QWidget* parent)
     column->addWidget(m_key);
     column->addWidget(new Divider);
     column->addWidget(m_sections);
+    column->addWidget(new Divider);
+    column->addWidget(m_sound);
 
     auto* outer = ControlRows::column(this, 0);
     outer->addWidget(studioPanel(stack));

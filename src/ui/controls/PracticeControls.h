@@ -6,11 +6,12 @@ class KeyControls;
 class KeyReadoutGrid;
 class QPushButton;
 class SectionsList;
+class SoundControls;
 class TempoControls;
 class TempoModel;
 
-// The practice controls column: the key readout, the tempo controls, the key controls and the
-// song's sections in one studio panel, with "Reset All" in its header.
+// The practice controls column: the key readout, the tempo controls, the key controls, the
+// song's sections and the sound filters in one studio panel, with "Reset All" in its header.
 class PracticeControls : public QWidget {
     Q_OBJECT
 
@@ -21,6 +22,7 @@ public:
     TempoControls* tempo() const { return m_tempo; }
     KeyControls* key() const { return m_key; }
     SectionsList* sections() const { return m_sections; }
+    SoundControls* sound() const { return m_sound; }
     QPushButton* resetAll() const { return m_resetAll; }
 
     // The "Tempo options" and "Fine tuning" groups are expanded.
@@ -36,4 +38,5 @@ private:
     TempoControls* m_tempo;
     KeyControls* m_key;
     SectionsList* m_sections;
+    SoundControls* m_sound;
 };

@@ -1,12 +1,14 @@
 #include "ui/shell/ScreenshotTour.h"
 
 #include "downloads/VideoSite.h"
+#include "engine/TempoModel.h"
 #include "ui/controls/PracticeControls.h"
+#include "ui/controls/SoundControls.h"
 #include "ui/controls/SpeedTrainerControls.h"
 #include "ui/controls/TempoControls.h"
-#include "ui/widgets/DisclosureGroup.h"
 #include "ui/shell/ContentView.h"
 #include "ui/shell/LorvaneApp.h"
+#include "ui/widgets/DisclosureGroup.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -141,6 +143,17 @@ bool startIfAsked(QMainWindow& window, const QString& songPath) {
     tour->then([content] {
         content->practiceControls()->setAdvancedTempo(false);
         content->practiceControls()->setAdvancedPitch(false);
+        content->practiceControls()->sound()->group()->setExpanded(true);
+        SoundSettings sound;
+        sound.focus = SoundSettings::Focus::bass;
+        sound.focusAmount = 0.8;
+        sound.lowerCentre = 0.5;
+        content->model().setSound(sound);
+    });
+    tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("controls-sound"));
+    tour->then([content] {
+        content->practiceControls()->sound()->group()->setExpanded(false);
+        content->model().setSound({});
     });
 
     // The waveform zoomed in on a selected passage, both markers and the playhead in view, and the

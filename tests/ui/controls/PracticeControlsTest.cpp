@@ -6,8 +6,10 @@
 #include "ui/controls/KeyControls.h"
 #include "ui/controls/KeyReadoutGrid.h"
 #include "ui/controls/PracticeControls.h"
+#include "ui/controls/SoundControls.h"
 #include "ui/controls/TargetBPMField.h"
 #include "ui/controls/TempoControls.h"
+#include "ui/widgets/DisclosureGroup.h"
 #include "ui/widgets/SteppedSlider.h"
 #include "ui/widgets/Stepper.h"
 
@@ -25,6 +27,7 @@ struct Controls {
     Controls() {
         controls.setAdvancedTempo(true);
         controls.setAdvancedPitch(true);
+        controls.sound()->group()->setExpanded(true);
         controls.show();
     }
 
@@ -231,6 +234,47 @@ TEST(PracticeControls, ResetAllRestoresTheOriginalTempoAndPitch) {
     EXPECT_EQ(f.model.semitones(), 0);
     EXPECT_EQ(f.model.fineCents(), 0);
     EXPECT_EQ(f.model.sound(), SoundSettings{}) << "every sound filter off";
+    EXPECT_TRUE(f.controls.sound()->focusButton(SoundSettings::Focus::off)->isChecked());
+}
+
+TEST(PracticeControls, SoundGroupSetsTheFiltersAndShowsThem) {
+    Controls f;
+    SoundControls& sound = *f.controls.sound();
+    EXPECT_TRUE(sound.focusButton(SoundSettings::Focus::off)->isChecked());
+    EXPECT_FALSE(sound.focusAmount()->isEnabled()) << "no amount without a focus";
+
+    f.click(QStringLiteral("Focus: Mids"));
+    EXPECT_EQ(f.model.sound().focus, SoundSettings::Focus::mids);
+    EXPECT_TRUE(sound.focusAmount()->isEnabled());
+    QTest::mouseClick(sound.focusAmount(), Qt::LeftButton, {}, QPoint(sound.focusAmount()->width() / 2, 5));
+    EXPECT_NEAR(f.model.sound().focusAmount, 0.5, 0.03) << "a click jumps to the point";
+    EXPECT_EQ(f.model.sound().focus, SoundSettings::Focus::mids) << "the amount leaves the band alone";
+
+    f.click(QStringLiteral("Channels: Right only"));
+    EXPECT_EQ(f.model.sound().channels, SoundSettings::Channels::right);
+    QTest::mouseClick(sound.lowerCentre(), Qt::LeftButton, {}, QPoint(sound.lowerCentre()->width() - 2, 5));
+    EXPECT_EQ(f.model.sound().lowerCentre, 1);
+    EXPECT_TRUE(f.labelEndingWith(QStringLiteral("100%")));
+
+    // The model's change (a reopened song) shows in the group.
+    SoundSettings reopened;
+    reopened.focus = SoundSettings::Focus::highs;
+    reopened.focusAmount = 0.25;
+    f.model.setSound(reopened);
+    EXPECT_TRUE(sound.focusButton(SoundSettings::Focus::highs)->isChecked());
+    EXPECT_TRUE(sound.channelsButton(SoundSettings::Channels::stereo)->isChecked());
+    EXPECT_EQ(sound.focusAmount()->valueText(), QStringLiteral("25%"));
+}
+
+TEST(PracticeControls, LoweringTheCentreWaitsForAStereoSong) {
+    Controls f;
+    SoundControls& sound = *f.controls.sound();
+    f.model.setSoundChannels(1);
+    EXPECT_FALSE(sound.lowerCentre()->isEnabled());
+    EXPECT_TRUE(sound.monoHint()->isVisible());
+    f.model.setSoundChannels(2);
+    EXPECT_TRUE(sound.lowerCentre()->isEnabled());
+    EXPECT_FALSE(sound.monoHint()->isVisible());
 }
 
 TEST(PracticeControls, OriginalTempoRowWaitsWhilePlaying) {
