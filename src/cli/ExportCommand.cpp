@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSong.h"
 #include "cli/InterruptSignals.h"
+#include "cli/SoundOptions.h"
 #include "engine/PracticeExport.h"
 #include "engine/TempoModel.h"
 
@@ -26,6 +27,7 @@ struct ExportRequest {
     std::optional<double> cents;
     std::optional<std::pair<double, double>> loop;
     int repeats = 1;
+    SoundSettings sound;
     TempoAudioRenderer::Settings render;
 };
 
@@ -71,6 +73,8 @@ std::optional<ExportRequest> readRequest(const CliOptions& options, QString& err
     request.cents = options.number("cents", error);
     request.render = readRenderSettings(options, error);
     readPassage(options, request, error);
+    if (const auto sound = SoundOptions::read(options, error))
+        request.sound = *sound;
     if (!error.isEmpty())
         return std::nullopt;
     return request;
@@ -92,6 +96,7 @@ void applyRequest(TempoModel& model, const ExportRequest& request) {
         model.setSemitones(*request.semitones);
     if (request.cents)
         model.setFineCents(*request.cents);
+    model.setSound(request.sound);
 }
 
 } // namespace
@@ -100,7 +105,9 @@ int runExportCommand(const QStringList& arguments) {
     QString error;
     const auto options = CliOptions::parse(
         arguments,
-        {"source-bpm", "target-bpm", "speed", "semitones", "cents", "loop", "repeat", "sample-rate", "stretcher"},
+        QStringList{"source-bpm", "target-bpm", "speed", "semitones", "cents", "loop", "repeat", "sample-rate",
+                    "stretcher"} +
+            SoundOptions::names(),
         {}, error);
     const auto request = options ? readRequest(*options, error) : std::nullopt;
     if (!request || options->positional().size() != 2)
@@ -127,9 +134,9 @@ int runExportCommand(const QStringList& arguments) {
 
     PracticeExport::Job job = PracticeExport::practiceJob(
         model, destination, *format, request->loop ? std::optional<int>(request->repeats) : std::nullopt);
-    const auto passage = job.render.passage;
-    job.render = request->render;
-    job.render.passage = passage;
+    // The practice job's passage and sound filters stay; the options choose the rate and stretcher.
+    job.render.deviceFormat = request->render.deviceFormat;
+    job.render.stretcher = request->render.stretcher;
     // The command has nothing else to do meanwhile: it waits for the file here.
     const auto written = PracticeExport::write(job, interrupt.token());
     // Ctrl+C reaches a running ffmpeg too, which may end by itself before it is stopped.

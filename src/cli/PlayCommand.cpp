@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSong.h"
 #include "cli/InterruptSignals.h"
+#include "cli/SoundOptions.h"
 #include "engine/TempoTime.h"
 #include "media/SyncProbe.h"
 #include "platform/NumberText.h"
@@ -29,6 +30,7 @@ struct PracticeSettings {
     std::optional<std::pair<double, double>> loop;
     std::optional<double> start;
     std::optional<double> seconds;
+    SoundSettings sound;
 };
 
 std::optional<PracticeSettings> readSettings(const CliOptions& options, QString& error) {
@@ -42,6 +44,8 @@ std::optional<PracticeSettings> readSettings(const CliOptions& options, QString&
     settings.loop = options.passage("loop", error);
     if (settings.targetBPM && settings.speedPercent)
         error = QStringLiteral("Give either --target-bpm or --speed, not both.");
+    if (const auto sound = SoundOptions::read(options, error))
+        settings.sound = *sound;
     if (!error.isEmpty())
         return std::nullopt;
     return settings;
@@ -74,6 +78,7 @@ void applySettings(TempoModel& model, const PracticeSettings& settings) {
         model.setSemitones(*settings.semitones);
     if (settings.cents)
         model.setFineCents(*settings.cents);
+    model.setSound(settings.sound);
     if (settings.loop)
         model.setPassage(settings.loop->first, settings.loop->second);
     else if (settings.start && model.duration() > 0)
@@ -85,8 +90,9 @@ void applySettings(TempoModel& model, const PracticeSettings& settings) {
 int runPlayCommand(const QStringList& arguments) {
     QString error;
     const auto options = CliOptions::parse(
-        arguments, {"target-bpm", "speed", "semitones", "cents", "loop", "start", "seconds"}, {"trace"},
-        error);
+        arguments,
+        QStringList{"target-bpm", "speed", "semitones", "cents", "loop", "start", "seconds"} + SoundOptions::names(),
+        {"trace"}, error);
     const auto settings = options ? readSettings(*options, error) : std::nullopt;
     if (!settings || options->positional().size() != 1)
         return failWith(
@@ -108,6 +114,8 @@ int runPlayCommand(const QStringList& arguments) {
     say(numberText("Playing %s at %.1f BPM (%.0f%%), %+.0f semitones, %+.1f cents. Ctrl+C stops.",
                    model.fileName().toUtf8().constData(), model.targetBPM(), *model.playbackRate() * 100,
                    model.semitones(), model.fineCents()));
+    if (const QString sound = SoundOptions::description(model.sound()); !sound.isEmpty())
+        say(QStringLiteral("Sound: ") + sound + QLatin1Char('.'));
 
     // Ctrl+C is how playing ends: it stops the sound and the command ends as usual.
     QObject::connect(&interrupt, &InterruptSignals::interrupted, &QCoreApplication::quit);

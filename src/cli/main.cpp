@@ -25,6 +25,13 @@ Commands:
       --loop A,B            loop the passage from A to B seconds
       --start SECONDS       start there (without --loop)
       --seconds S           stop after S seconds (default: at the end of the song)
+      --focus NAME[:PERCENT]
+                            bring out bass, low-mids, mids or highs and take the
+                            rest down by PERCENT (default 100; off: no focus)
+      --lower-centre PERCENT
+                            take down what is panned to the middle (0 to 100)
+      --channels C          stereo (default), left, right or mono (left only and
+                            right only play one side on both)
       --trace               print "R real-time priority granted" (or "not granted"),
                             then "H <host seconds> <heard song seconds>" every 50 ms
   export FILE OUT [options]
@@ -40,6 +47,8 @@ Commands:
       --sample-rate R       render at R Hz (default: the song's own rate), in stereo
       --stretcher E         finer or faster, for this run only (default: the
                             app's setting, finer unless changed)
+      --focus, --lower-centre, --channels
+                            the sound filters, as for play
   still FILE --at T[,T…] --out DIR
                           save the picture FILE shows at each song time T (seconds,
                           or m:ss.hh as the window shows it) as DIR/T.png, at the

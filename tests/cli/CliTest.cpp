@@ -18,6 +18,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -114,7 +115,8 @@ TEST(Cli, PlayPractisesThroughTheOutput) {
     const QString heard = TestEnvironment::home() + "/heard.wav";
     qputenv("LORVANE_NULL_OUTPUT_WAV", QFile::encodeName(heard));
     const CliRun run =
-        runCli({"play", song, "--speed", "50", "--loop", "2,3", "--seconds", "1.2", "--trace"});
+        runCli({"play", song, "--speed", "50", "--loop", "2,3", "--seconds", "1.2", "--trace", "--focus", "mids:40",
+                "--channels", "mono"});
     qunsetenv("LORVANE_NULL_OUTPUT_WAV");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -134,6 +136,7 @@ TEST(Cli, PlayPractisesThroughTheOutput) {
         QRegularExpression("^R real-time priority (not )?granted$", QRegularExpression::MultilineOption)))
         << run.out;
     EXPECT_TRUE(run.out.contains("Stopped at ")) << run.out;
+    EXPECT_TRUE(run.out.contains("\nSound: focus mids 40%, mono.\n")) << run.out;
 
     auto written = AudioFile::openForReading(heard);
     ASSERT_TRUE(written.ok()) << "the null output writes what it plays";
@@ -215,6 +218,23 @@ TEST(Cli, ExportRepeatsALoopBackToBack) {
     EXPECT_EQ(sound->length(), 3 * 2 * 17640) << "three times 0.4 s at half speed";
 }
 
+TEST(Cli, ExportHearsTheSoundFilters) {
+    const QString song = TestEnvironment::home() + "/left tone.wav";
+    Fixtures::writeWav(song, {44100, 2}, 44100 * 2,
+                       [](int channel, qint64 frame) { return channel == 0 ? Fixtures::sine(440, 44100)(0, frame) : 0.0f; });
+    const QString out = TestEnvironment::home() + "/left only.wav";
+    const CliRun run = runCli({"export", song, out, "--source-bpm", "120", "--channels", "left", "--lower-centre", "100"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto sound = AudioFile::openForReading(out);
+    ASSERT_TRUE(sound.ok());
+    AudioBuffer buffer(sound->processingFormat(), sound->length());
+    ASSERT_TRUE(sound->read(buffer, sound->length()).ok());
+    double peak = 0;
+    for (qint64 i = 22050; i < 66150; ++i)
+        peak = std::max(peak, double(std::fabs(buffer.channel(1)[i])));
+    EXPECT_NEAR(peak, 0.5, 0.03) << "the left side on the right too, its hard-left tone kept by lowering the centre";
+}
+
 TEST(Cli, ExportFailuresSayWhy) {
     const QString song = TestEnvironment::home() + "/export failures.wav";
     Fixtures::writeWav(song, {44100, 1}, 44100 * 4, Fixtures::sine(440, 44100));
@@ -240,6 +260,14 @@ TEST(Cli, ExportFailuresSayWhy) {
              Case{{"export", song, out, "--loop", "1,2", "--repeat", "51"},
                   "--repeat takes a whole number from 1 to 50."},
              Case{{"export", song, out, "--repeat", "2"}, "--repeat repeats the passage of --loop; give --loop too."},
+             Case{{"export", song, out, "--focus", "vocals"},
+                  "--focus takes off, bass, low-mids, mids or highs, optionally with a percentage, as in --focus "
+                  "bass:80."},
+             Case{{"export", song, out, "--focus", "bass:150"},
+                  "--focus takes off, bass, low-mids, mids or highs, optionally with a percentage, as in --focus "
+                  "bass:80."},
+             Case{{"export", song, out, "--lower-centre", "150"}, "--lower-centre takes a percentage from 0 to 100."},
+             Case{{"export", song, out, "--channels", "both"}, "--channels takes stereo, left, right or mono, not “both”."},
          }) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const CliRun run = runCli(c.arguments);
