@@ -1,6 +1,7 @@
 // Playback through the null output. First 60 s at rate 0.5 and +2 semitones with each stretcher
 // engine: CPU seconds per second of audio, underruns, and the heard clock's error at every click
-// heard, as the views read the clock. Then as an ordinary user would play on a busy machine:
+// heard, as the views read the clock. Then the sound filters' own cost per second of audio, with
+// every filter on, as a share of R3's. Then as an ordinary user would play on a busy machine:
 // without the privilege of real-time priority, both cores kept busy by other work, 60 s at 0.8
 // and +3 semitones with the finer engine, in stereo and in 6 channels: the underruns in each
 // 10 s, how much sound was played, and the heard clock's error.
@@ -8,6 +9,7 @@
 #include "bench/BenchSupport.h"
 #include "engine/TempoModel.h"
 #include "platform/NullAudioOutput.h"
+#include "platform/SoundFilterUnit.h"
 #include "support/ClickTiming.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -94,6 +97,41 @@ Figures playFor(const QString& song, double seconds, const Playing& playing, dou
         figures.worstError = errors.back();
     }
     return figures;
+}
+
+// CPU seconds the sound filters take per second of stereo audio, every filter on, in the blocks
+// the render thread passes them.
+double filterCpuPerSecond(double seconds) {
+    constexpr double rate = 44100;
+    constexpr qint64 block = 256;
+    SoundSettings sound;
+    sound.focus = SoundSettings::Focus::mids;
+    sound.focusAmount = 0.8;
+    sound.lowerCentre = 1;
+    sound.channels = SoundSettings::Channels::mono;
+    SoundFilterUnit filters;
+    filters.setSound(sound);
+    filters.prepare({rate, 2});
+    // A second of music-like input, passed round again and again, so the filters never settle into silence.
+    const auto period = static_cast<std::size_t>(rate);
+    std::vector<float> left(period);
+    std::vector<float> right(period);
+    for (std::size_t i = 0; i < period; ++i) {
+        const double t = double(i) / rate;
+        left[i] = float(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 1300 * t));
+        right[i] = float(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 700 * t));
+    }
+    AudioBuffer buffer({rate, 2}, block);
+    float* channels[2] = {buffer.channel(0), buffer.channel(1)};
+    const auto blocks = static_cast<qint64>(seconds * rate / double(block));
+    const double before = Bench::cpuSeconds();
+    for (qint64 b = 0; b < blocks; ++b) {
+        const std::size_t at = std::size_t(b * block) % (period - block);
+        std::copy_n(left.begin() + std::ptrdiff_t(at), block, channels[0]);
+        std::copy_n(right.begin() + std::ptrdiff_t(at), block, channels[1]);
+        filters.process(channels, block);
+    }
+    return (Bench::cpuSeconds() - before) / seconds;
 }
 
 void print(const char* engine, const Figures& figures, const char* cpuGoal) {
@@ -201,6 +239,10 @@ int main(int argc, char* argv[]) {
     const Figures faster = playFor(stereo, seconds, {"faster", 0.5, 2}, idleCpuPerSecond);
     print("R2", faster, "none");
     std::printf("R3 costs %.2fx what R2 costs\n", finer.cpuPerSecond / faster.cpuPerSecond);
+    const double filters = filterCpuPerSecond(seconds);
+    std::printf("Sound filters (all on) %.4f CPU-s per second of audio, %.2f%% of R3's "
+                "(goal under 5%%)\n",
+                filters, filters / finer.cpuPerSecond * 100);
 
     std::printf(
         "\nAs an ordinary user (no real-time priority) with every core busy: %.0f s with R3 at rate 0.8 "
