@@ -193,7 +193,8 @@ void SoundFilterUnit::process(float* const* channels, qint64 frames) {
     if (frames <= 0 || m_format.channelCount < 1)
         return;
     readSettings();
-    if (m_format.channelCount >= 2) {
+    // Only a stereo pair has a centre and two sides; surround plays on its own speakers.
+    if (m_format.channelCount == 2) {
         const bool routed =
             std::all_of(m_route.begin(), m_route.end(), [](const Glide& g) { return g.resting(); }) &&
             m_route[0].value == 1 && m_route[1].value == 0 && m_route[2].value == 0 && m_route[3].value == 1;

@@ -26,6 +26,7 @@ public:
     // Render thread: a new playback starts from silence, with the settings as they stand.
     void begin();
     // Render thread (or the offline caller): filters `frames` frames in place. No allocation, no locks.
+    // Lowering the centre and the channels act on stereo sound only.
     void process(float* const* channels, qint64 frames);
 
 private:

@@ -163,12 +163,23 @@ struct ClockCase {
     double rate;
     float cents;
     std::optional<double> changeTo;
+    SoundSettings sound;
 };
+
+// Filters that change every sample yet keep the clicks: the highs, heard in mono.
+SoundSettings highsInMono() {
+    SoundSettings sound;
+    sound.focus = SoundSettings::Focus::highs;
+    sound.channels = SoundSettings::Channels::mono;
+    return sound;
+}
 
 void PrintTo(const ClockCase& c, std::ostream* os) {
     *os << "rate " << c.rate << " cents " << c.cents;
     if (c.changeTo)
         *os << " changing to " << *c.changeTo;
+    if (c.sound != SoundSettings{})
+        *os << " through sound filters";
 }
 
 // Renders the click track through the engine into the null output once; returns the largest
@@ -182,6 +193,7 @@ std::optional<double> worstClockError(const QString& file, qint64 spacing, const
     EXPECT_TRUE(engine.connect(song->processingFormat()).ok());
     engine.timePitch().setRate(float(c.rate));
     engine.timePitch().setPitch(c.cents);
+    engine.soundFilters().setSound(c.sound);
     std::atomic<bool> done{false};
     engine.player().scheduleSegment(song, 0, quint32(length), PlayerNode::CompletionType::DataPlayedBack,
                                     [&] { done = true; });
@@ -236,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(RatesAndShifts, AudioEngineClock,
                          testing::Values(ClockCase{0.5, 0, {}}, ClockCase{1, 0, {}}, ClockCase{1.5, 0, {}},
                                          ClockCase{0.5, 200, {}}, ClockCase{1, 200, {}},
                                          ClockCase{1.5, 200, {}}, ClockCase{1, 0, 1.5},
-                                         ClockCase{1, 200, 1.5}));
+                                         ClockCase{1, 200, 1.5}, ClockCase{0.5, 200, {}, highsInMono()},
+                                         ClockCase{1, 0, 1.5, highsInMono()}));
 
 // A steady tone rendered in back-to-back segments, each next one scheduled from the "data
 // consumed" handler of an earlier one as the gapless loop does.
