@@ -2,19 +2,21 @@
 
 #include "platform/SoundSettings.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
 
 class DisclosureGroup;
 class QAbstractButton;
-class QButtonGroup;
 class QLabel;
+class QPushButton;
 class SteppedSlider;
 class TempoModel;
 
-// The "Sound" group: the focus band and its amount, "Lower the centre" (not for mono sound, which
-// has no centre) and the channels heard. Every control sets the song's sound filters at once.
+// The "Sound" group: the focus band and its amount, "Lower the centre" and the channels heard (for
+// stereo songs only: mono has no centre, and surround plays on its own speakers, which a line
+// says). Every control sets the song's sound filters at once.
 class SoundControls : public QWidget {
     Q_OBJECT
 
@@ -25,7 +27,7 @@ public:
     QAbstractButton* focusButton(SoundSettings::Focus focus) const;
     SteppedSlider* focusAmount() const { return m_focusAmount; }
     SteppedSlider* lowerCentre() const { return m_lowerCentre; }
-    QLabel* monoHint() const { return m_monoHint; }
+    QLabel* stereoHint() const { return m_stereoHint; }
     QAbstractButton* channelsButton(SoundSettings::Channels channels) const;
 
 private:
@@ -34,12 +36,12 @@ private:
     void refresh();
 
     TempoModel& m_model;
-    QButtonGroup* m_focus;
+    QList<QPushButton*> m_focus;
     SteppedSlider* m_focusAmount;
     QLabel* m_focusAmountText;
     SteppedSlider* m_lowerCentre;
     QLabel* m_lowerCentreText;
-    QLabel* m_monoHint;
-    QButtonGroup* m_channels;
+    QLabel* m_stereoHint;
+    QList<QPushButton*> m_channels;
     DisclosureGroup* m_group = nullptr;
 };

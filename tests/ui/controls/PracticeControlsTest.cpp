@@ -252,6 +252,9 @@ TEST(PracticeControls, SoundGroupSetsTheFiltersAndShowsThem) {
 
     f.click(QStringLiteral("Channels: Right only"));
     EXPECT_EQ(f.model.sound().channels, SoundSettings::Channels::right);
+    f.click(QStringLiteral("Channels: Right only"));
+    EXPECT_TRUE(sound.channelsButton(SoundSettings::Channels::right)->isChecked()) << "a second click keeps it";
+    EXPECT_FALSE(sound.channelsButton(SoundSettings::Channels::stereo)->isChecked());
     QTest::mouseClick(sound.lowerCentre(), Qt::LeftButton, {}, QPoint(sound.lowerCentre()->width() - 2, 5));
     EXPECT_EQ(f.model.sound().lowerCentre, 1);
     EXPECT_TRUE(f.labelEndingWith(QStringLiteral("100%")));
@@ -266,15 +269,21 @@ TEST(PracticeControls, SoundGroupSetsTheFiltersAndShowsThem) {
     EXPECT_EQ(sound.focusAmount()->valueText(), QStringLiteral("25%"));
 }
 
-TEST(PracticeControls, LoweringTheCentreWaitsForAStereoSong) {
+TEST(PracticeControls, LoweringTheCentreAndChannelsWaitForAStereoSong) {
     Controls f;
     SoundControls& sound = *f.controls.sound();
     f.model.setSoundChannels(1);
     EXPECT_FALSE(sound.lowerCentre()->isEnabled());
-    EXPECT_TRUE(sound.monoHint()->isVisible());
+    EXPECT_TRUE(sound.stereoHint()->isVisible());
+    EXPECT_EQ(sound.stereoHint()->text(), QStringLiteral("This song is mono: it has no centre to lower."));
+    f.model.setSoundChannels(6);
+    EXPECT_FALSE(sound.lowerCentre()->isEnabled());
+    EXPECT_FALSE(sound.channelsButton(SoundSettings::Channels::left)->isEnabled());
+    EXPECT_TRUE(sound.stereoHint()->text().startsWith(QStringLiteral("This song has 6 channels")));
     f.model.setSoundChannels(2);
     EXPECT_TRUE(sound.lowerCentre()->isEnabled());
-    EXPECT_FALSE(sound.monoHint()->isVisible());
+    EXPECT_TRUE(sound.channelsButton(SoundSettings::Channels::left)->isEnabled());
+    EXPECT_FALSE(sound.stereoHint()->isVisible());
 }
 
 TEST(PracticeControls, OriginalTempoRowWaitsWhilePlaying) {
