@@ -11,12 +11,16 @@ packages=(
   qt6-webengine-dev-tools libqt6svg6 qt6-qpa-plugins
   # audio and video
   librubberband-dev libsndfile1-dev libpulse-dev
+  # MIDI pedals (the ALSA sequencer)
+  libasound2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # programs run as child processes
   ffmpeg yt-dlp curl
   # tests: GoogleTest, a display for widget tests, a font to render text, the web view tests'
   # HTTPS certificate
   libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core python3 openssl
+  # a private session bus for the media-player (MPRIS) tests
+  dbus-daemon
   # benchmarks and desktop integration checks
   rubberband-cli desktop-file-utils appstream
   # the icons and logo rendered from SVG; the Debian package (CPack reads the binaries with these)

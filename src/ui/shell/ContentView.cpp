@@ -1,5 +1,6 @@
 #include "ui/shell/ContentView.h"
 
+#include "control/PracticeMoves.h"
 #include "media/MediaKind.h"
 #include "platform/VideoPlayer.h"
 #include "ui/controls/PracticeControls.h"
@@ -8,8 +9,8 @@
 #include "ui/search/DownloadFolderDialog.h"
 #include "ui/shell/EditorView.h"
 #include "ui/shell/FileDialogs.h"
-#include "ui/shell/SongBar.h"
 #include "ui/shell/SectionKeys.h"
+#include "ui/shell/SongBar.h"
 #include "ui/shell/SpacebarMonitor.h"
 #include "ui/shell/StartScreen.h"
 #include "ui/shell/TimingTest.h"
@@ -126,6 +127,24 @@ void ContentView::togglePlayback() {
     m_model.playFromLoop();
 }
 
+void ContentView::runPracticeAction(PracticeAction action) {
+    // Those the menus have go as their menu commands do.
+    switch (action) {
+    case PracticeAction::playPause:
+        AppCommand(AppCommand::playPause).send();
+        return;
+    case PracticeAction::backToLoopStart:
+        AppCommand(AppCommand::returnToStart).send();
+        return;
+    case PracticeAction::loopOnOff:
+        AppCommand(AppCommand::toggleLoop).send();
+        return;
+    default:
+        commitTypedTempo();
+        PracticeMoves::apply(action, m_model);
+    }
+}
+
 void ContentView::openSong() {
     captureSession();
     m_model.open();
@@ -195,6 +214,9 @@ void ContentView::carryOut(AppCommand command) {
     case AppCommand::addSection:
     case AppCommand::updateSection:
         // The waveform editor carries these out.
+        break;
+    case AppCommand::keyboardAndPedal:
+        // The hands-free controls open their dialog.
         break;
     }
 }

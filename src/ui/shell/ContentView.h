@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/PracticeAction.h"
 #include "downloads/VideoDownloadModel.h"
 #include "engine/TempoModel.h"
 #include "sessions/RecentSession.h"
@@ -59,6 +60,8 @@ public:
 
     // Stops a playing song; otherwise plays once a song is analysed and not busy.
     void togglePlayback();
+    // Carries out a practice action started by one of the user's keys, a pedal or the desktop.
+    void runPracticeAction(PracticeAction action);
     // Saves the open song's settings, then asks for a file to open.
     void openSong();
     // Saves the open song's settings into the recent list, storing a tempo still being typed first.

@@ -2,6 +2,7 @@
 
 #include "ui/shell/AppIdentity.h"
 #include "ui/shell/ContentView.h"
+#include "ui/shell/HandsFreeControls.h"
 #include "ui/shell/LorvaneCommands.h"
 #include "ui/theme/AppStyleSheet.h"
 
@@ -22,7 +23,11 @@ void LorvaneApp::configure(QApplication& application) {
 std::unique_ptr<QMainWindow> LorvaneApp::createMainWindow() {
     auto window = std::make_unique<QMainWindow>();
     window->setWindowTitle(AppIdentity::name);
-    window->setCentralWidget(new ContentView);
+    auto* content = new ContentView;
+    // Made before the content joins the window, so that the window deletes it before the content
+    // whose model it acts on.
+    new HandsFreeControls(*window, *content);
+    window->setCentralWidget(content);
     LorvaneCommands::addTo(*window->menuBar());
     window->resize(defaultWidth, defaultHeight);
     return window;
@@ -30,4 +35,8 @@ std::unique_ptr<QMainWindow> LorvaneApp::createMainWindow() {
 
 ContentView* LorvaneApp::contentOf(QMainWindow& window) {
     return qobject_cast<ContentView*>(window.centralWidget());
+}
+
+HandsFreeControls* LorvaneApp::handsFreeOf(QMainWindow& window) {
+    return window.findChild<HandsFreeControls*>(QString(), Qt::FindDirectChildrenOnly);
 }

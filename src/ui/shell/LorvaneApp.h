@@ -5,6 +5,7 @@
 #include <memory>
 
 class ContentView;
+class HandsFreeControls;
 class QApplication;
 
 // The application: its identity, its look, and its one window.
@@ -18,9 +19,11 @@ public:
     static void configure(QApplication& application);
 
     // The window titled "Lorvane", with the menus, holding a new ContentView (which sets the
-    // window's minimum size).
+    // window's minimum size), answering the user's own keys, MIDI pedals and the desktop's player
+    // controls (HandsFreeControls).
     static std::unique_ptr<QMainWindow> createMainWindow();
 
     // The content of a window made by createMainWindow().
     static ContentView* contentOf(QMainWindow& window);
+    static HandsFreeControls* handsFreeOf(QMainWindow& window);
 };

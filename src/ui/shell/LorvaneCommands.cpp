@@ -6,12 +6,53 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <optional>
+
 namespace {
 
-void addCommand(QMenu& menu, const QString& title, AppCommand command) {
-    QAction* item = menu.addAction(title);
-    item->setShortcut(command.shortcut());
-    QObject::connect(item, &QAction::triggered, item, [command] { command.send(); });
+struct MenuItem {
+    QString title;
+    // Nothing for a separator.
+    std::optional<AppCommand> command;
+};
+
+const QKeySequence quitKey(Qt::CTRL | Qt::Key_Q);
+
+QList<MenuItem> fileItems() {
+    return {{QStringLiteral("Open Video…"), AppCommand::openSong},
+            {QStringLiteral("Search YouTube…"), AppCommand::searchYouTube},
+            {QString(), std::nullopt},
+            {QStringLiteral("Export Practice Audio…"), AppCommand::exportAudio},
+            {QStringLiteral("Save Picture…"), AppCommand::savePicture}};
+}
+
+QList<MenuItem> playbackItems() {
+    return {{QStringLiteral("Play / Pause   (Space)"), AppCommand::playPause},
+            {QStringLiteral("Return to Start"), AppCommand::returnToStart},
+            {QStringLiteral("Loop On / Off"), AppCommand::toggleLoop},
+            {QString(), std::nullopt},
+            {QStringLiteral("Zoom In"), AppCommand::zoomIn},
+            {QStringLiteral("Zoom Out"), AppCommand::zoomOut},
+            {QStringLiteral("Show Whole Song"), AppCommand::zoomFit},
+            {QString(), std::nullopt},
+            {QStringLiteral("Add Section"), AppCommand::addSection},
+            {QStringLiteral("Update Section"), AppCommand::updateSection},
+            {QString(), std::nullopt},
+            {QStringLiteral("Keyboard & Pedal…"), AppCommand::keyboardAndPedal}};
+}
+
+void addItems(QMenu& menu, const QList<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        if (!item.command) {
+            menu.addSeparator();
+            continue;
+        }
+        // "&&": a menu shows a single "&" as a mnemonic marker.
+        QAction* action = menu.addAction(QString(item.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        const AppCommand command = *item.command;
+        action->setShortcut(command.shortcut());
+        QObject::connect(action, &QAction::triggered, action, [command] { command.send(); });
+    }
 }
 
 } // namespace
@@ -20,28 +61,27 @@ namespace LorvaneCommands {
 
 void addTo(QMenuBar& menuBar) {
     QMenu* file = menuBar.addMenu(QStringLiteral("&File"));
-    addCommand(*file, QStringLiteral("Open Video…"), AppCommand::openSong);
-    addCommand(*file, QStringLiteral("Search YouTube…"), AppCommand::searchYouTube);
-    file->addSeparator();
-    addCommand(*file, QStringLiteral("Export Practice Audio…"), AppCommand::exportAudio);
-    addCommand(*file, QStringLiteral("Save Picture…"), AppCommand::savePicture);
+    addItems(*file, fileItems());
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Quit"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcut(quitKey);
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QMenu* playback = menuBar.addMenu(QStringLiteral("&Playback"));
-    addCommand(*playback, QStringLiteral("Play / Pause   (Space)"), AppCommand::playPause);
-    addCommand(*playback, QStringLiteral("Return to Start"), AppCommand::returnToStart);
-    addCommand(*playback, QStringLiteral("Loop On / Off"), AppCommand::toggleLoop);
-    playback->addSeparator();
-    addCommand(*playback, QStringLiteral("Zoom In"), AppCommand::zoomIn);
-    addCommand(*playback, QStringLiteral("Zoom Out"), AppCommand::zoomOut);
-    addCommand(*playback, QStringLiteral("Show Whole Song"), AppCommand::zoomFit);
-    playback->addSeparator();
-    addCommand(*playback, QStringLiteral("Add Section"), AppCommand::addSection);
-    addCommand(*playback, QStringLiteral("Update Section"), AppCommand::updateSection);
+    addItems(*playback, playbackItems());
+}
+
+QList<FixedKey> fixedKeys() {
+    QList<FixedKey> keys;
+    for (const MenuItem& item : fileItems() + playbackItems())
+        if (item.command && !item.command->shortcut().isEmpty())
+            keys.append({item.command->shortcut(), item.title});
+    keys.append({quitKey, QStringLiteral("Quit")});
+    keys.append({QKeySequence(Qt::Key_Space), QStringLiteral("Play / Pause")});
+    for (int number = 1; number <= 9; ++number)
+        keys.append({QKeySequence(Qt::Key_0 + number), QStringLiteral("Section %1").arg(number)});
+    return keys;
 }
 
 } // namespace LorvaneCommands

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
 class QMenuBar;
 
 // The application's menus: File ("Open Video…", "Search YouTube…", "Export Practice Audio…",
@@ -8,5 +12,13 @@ class QMenuBar;
 namespace LorvaneCommands {
 
 void addTo(QMenuBar& menuBar);
+
+// A key the window answers whatever the user chooses, and what it does, e.g. Ctrl+L, "Loop On / Off".
+struct FixedKey {
+    QKeySequence key;
+    QString meaning;
+};
+// The menus' shortcuts, the space bar and the section keys 1 to 9.
+QList<FixedKey> fixedKeys();
 
 } // namespace LorvaneCommands

@@ -1,13 +1,13 @@
 #include "ui/widgets/AppCommand.h"
 
-#include <array>
-
 namespace {
 
-constexpr std::array<AppCommand::Value, 12> allCommands = {
-    AppCommand::openSong,   AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::savePicture,
-    AppCommand::playPause,  AppCommand::returnToStart, AppCommand::toggleLoop,  AppCommand::zoomIn,
-    AppCommand::zoomOut,    AppCommand::zoomFit,       AppCommand::addSection,  AppCommand::updateSection,
+constexpr std::array<AppCommand::Value, 13> allCommands = {
+    AppCommand::openSong,         AppCommand::searchYouTube, AppCommand::exportAudio,
+    AppCommand::savePicture,      AppCommand::playPause,     AppCommand::returnToStart,
+    AppCommand::toggleLoop,       AppCommand::zoomIn,        AppCommand::zoomOut,
+    AppCommand::zoomFit,          AppCommand::addSection,    AppCommand::updateSection,
+    AppCommand::keyboardAndPedal,
 };
 
 } // namespace
@@ -38,6 +38,8 @@ QString AppCommand::rawValue() const {
         return QStringLiteral("addSection");
     case updateSection:
         return QStringLiteral("updateSection");
+    case keyboardAndPedal:
+        return QStringLiteral("keyboardAndPedal");
     }
     Q_UNREACHABLE();
 }
@@ -70,6 +72,8 @@ QKeySequence AppCommand::shortcut() const {
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
     case updateSection:
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+    case keyboardAndPedal:
+        return QKeySequence();
     }
     Q_UNREACHABLE();
 }
@@ -83,6 +87,10 @@ std::optional<AppCommand> AppCommand::from(const QString& object) {
         if (AppCommand(command).rawValue() == object)
             return AppCommand(command);
     return std::nullopt;
+}
+
+const std::array<AppCommand::Value, 13>& AppCommand::all() {
+    return allCommands;
 }
 
 AppCommandNotification& AppCommand::notification() {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // Carries every posted command to every subscriber, on the thread that posts it (menus post on
@@ -33,7 +34,8 @@ public:
         zoomOut,
         zoomFit,
         addSection,
-        updateSection
+        updateSection,
+        keyboardAndPedal
     };
 
     constexpr AppCommand(Value value) : m_value(value) {}
@@ -51,6 +53,8 @@ public:
     void send() const;
     // The command a notification's object names; nothing for any other text (letter case counts).
     static std::optional<AppCommand> from(const QString& object);
+    // Every command, in menu order.
+    static const std::array<Value, 13>& all();
     // The one process-wide notification every command travels on.
     static AppCommandNotification& notification();
 
