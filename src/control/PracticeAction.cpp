@@ -1,67 +1,50 @@
 #include "control/PracticeAction.h"
 
+#include <algorithm>
+
 namespace PracticeActions {
 
+namespace {
+
+struct Names {
+    PracticeAction action;
+    const char* title;
+    const char* settingsName;
+};
+
+constexpr std::array<Names, all.size()> names = {{
+    {PracticeAction::playPause, "Play/Pause", "playPause"},
+    {PracticeAction::backToLoopStart, "Back to loop start", "backToLoopStart"},
+    {PracticeAction::backTwoSeconds, "Back 2 s", "backTwoSeconds"},
+    {PracticeAction::forwardTwoSeconds, "Forward 2 s", "forwardTwoSeconds"},
+    {PracticeAction::slower, "Slower 5 %", "slower"},
+    {PracticeAction::faster, "Faster 5 %", "faster"},
+    {PracticeAction::loopOnOff, "Loop on/off", "loopOnOff"},
+    {PracticeAction::nextSection, "Next section", "nextSection"},
+    {PracticeAction::previousSection, "Previous section", "previousSection"},
+    {PracticeAction::setLoopStartHere, "Set loop start here", "setLoopStartHere"},
+    {PracticeAction::setLoopEndHere, "Set loop end here", "setLoopEndHere"},
+}};
+
+const Names& namesOf(PracticeAction action) {
+    return *std::find_if(names.begin(), names.end(),
+                         [action](const Names& entry) { return entry.action == action; });
+}
+
+} // namespace
+
 QString title(PracticeAction action) {
-    switch (action) {
-    case PracticeAction::playPause:
-        return QStringLiteral("Play/Pause");
-    case PracticeAction::backToLoopStart:
-        return QStringLiteral("Back to loop start");
-    case PracticeAction::backTwoSeconds:
-        return QStringLiteral("Back 2 s");
-    case PracticeAction::forwardTwoSeconds:
-        return QStringLiteral("Forward 2 s");
-    case PracticeAction::slower:
-        return QStringLiteral("Slower 5 %");
-    case PracticeAction::faster:
-        return QStringLiteral("Faster 5 %");
-    case PracticeAction::loopOnOff:
-        return QStringLiteral("Loop on/off");
-    case PracticeAction::nextSection:
-        return QStringLiteral("Next section");
-    case PracticeAction::previousSection:
-        return QStringLiteral("Previous section");
-    case PracticeAction::setLoopStartHere:
-        return QStringLiteral("Set loop start here");
-    case PracticeAction::setLoopEndHere:
-        return QStringLiteral("Set loop end here");
-    }
-    Q_UNREACHABLE();
+    return QString::fromUtf8(namesOf(action).title);
 }
 
 QString settingsName(PracticeAction action) {
-    switch (action) {
-    case PracticeAction::playPause:
-        return QStringLiteral("playPause");
-    case PracticeAction::backToLoopStart:
-        return QStringLiteral("backToLoopStart");
-    case PracticeAction::backTwoSeconds:
-        return QStringLiteral("backTwoSeconds");
-    case PracticeAction::forwardTwoSeconds:
-        return QStringLiteral("forwardTwoSeconds");
-    case PracticeAction::slower:
-        return QStringLiteral("slower");
-    case PracticeAction::faster:
-        return QStringLiteral("faster");
-    case PracticeAction::loopOnOff:
-        return QStringLiteral("loopOnOff");
-    case PracticeAction::nextSection:
-        return QStringLiteral("nextSection");
-    case PracticeAction::previousSection:
-        return QStringLiteral("previousSection");
-    case PracticeAction::setLoopStartHere:
-        return QStringLiteral("setLoopStartHere");
-    case PracticeAction::setLoopEndHere:
-        return QStringLiteral("setLoopEndHere");
-    }
-    Q_UNREACHABLE();
+    return QString::fromLatin1(namesOf(action).settingsName);
 }
 
 std::optional<PracticeAction> fromSettingsName(const QString& name) {
-    for (const PracticeAction action : all)
-        if (settingsName(action) == name)
-            return action;
+    for (const Names& entry : names)
+        if (name == QLatin1String(entry.settingsName))
+            return entry.action;
     return std::nullopt;
 }
 

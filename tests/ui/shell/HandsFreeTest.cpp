@@ -13,6 +13,8 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -67,10 +69,14 @@ TEST(HandsFree, AKeyOfTheUsersStartsItsActionAndAClashingKeyIsRefused) {
         EXPECT_TRUE(shortcuts.key(PracticeAction::faster).isEmpty());
     }
 
-    // In the dialog: the refused key is put back and the reason shown.
-    w.handsFree.showDialog();
+    // In the dialog, opened from the Playback menu: the refused key is put back and the reason shown.
+    for (QAction* menu : w.window->menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item->text() == QStringLiteral("Keyboard && Pedal…"))
+                item->trigger();
     KeyboardPedalDialog* dialog = w.handsFree.dialog();
     ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
     QKeySequenceEdit* edit = dialog->keyEdit(PracticeAction::forwardTwoSeconds);
     edit->setKeySequence(QKeySequence(Qt::CTRL | Qt::Key_E));
     Q_EMIT edit->editingFinished();
