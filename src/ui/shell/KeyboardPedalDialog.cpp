@@ -19,6 +19,8 @@ namespace {
 const QString learnText = QStringLiteral("Learn");
 const QString listeningText = QStringLiteral("Press the pedal…");
 const QString unboundText = QStringLiteral("—");
+// Wide enough for "Ctrl+Shift+PgDown" with the clear button.
+constexpr int keyFieldWidth = 170;
 
 } // namespace
 
@@ -45,6 +47,7 @@ KeyboardPedalDialog::KeyboardPedalDialog(CustomShortcuts& shortcuts, MidiBinding
         const QString title = PracticeActions::title(action);
         Row row{new QKeySequenceEdit(shortcuts.key(action)), new QLabel, new QPushButton(learnText)};
         row.key->setClearButtonEnabled(true);
+        row.key->setMinimumWidth(keyFieldWidth);
         row.key->setAccessibleName(title + QStringLiteral(" key"));
         row.learn->setAccessibleName(title + QStringLiteral(": learn a MIDI pedal"));
         auto* forget = new QPushButton(QStringLiteral("Forget"));
@@ -69,6 +72,7 @@ KeyboardPedalDialog::KeyboardPedalDialog(CustomShortcuts& shortcuts, MidiBinding
         connect(forget, &QPushButton::clicked, this, [this, action] { m_bindings.unbind(action); });
         m_rows[action] = row;
     }
+    grid->setColumnStretch(2, 1);
     column->addLayout(grid);
 
     auto* thresholdRow = new QHBoxLayout;
