@@ -80,3 +80,14 @@ QVector<ChordSegment> chordSegments(const std::vector<double>& beats, const std:
     }
     return segments;
 }
+
+QVector<BarChord> chordsInPassage(const QVector<ChordSegment>& chords, const QVector<double>& downbeats,
+                                  double from, double to) {
+    QVector<BarChord> heard;
+    for (const ChordSegment& segment : chords) {
+        if (segment.end <= from || segment.start >= to)
+            continue;
+        heard.append({barNumberAt(downbeats, std::max(segment.start, from)), segment.label});
+    }
+    return heard;
+}

@@ -48,3 +48,16 @@ Result<BeatsAndChords> analyseBeatsAndChords(const QString& path, const BeatAnal
 // `songEnd`.
 QVector<ChordSegment> chordSegments(const std::vector<double>& beats, const std::vector<ChordLabel>& labels,
                                     double songEnd);
+
+// A chord heard in a passage, with the number of the bar it starts in (0 before the first bar).
+struct BarChord {
+    int bar = 0;
+    ChordLabel label;
+
+    bool operator==(const BarChord&) const = default;
+};
+
+// The chords sounding in from…to (seconds), in order: each from where it starts, or from `from`
+// when it started before.
+QVector<BarChord> chordsInPassage(const QVector<ChordSegment>& chords, const QVector<double>& downbeats,
+                                  double from, double to);

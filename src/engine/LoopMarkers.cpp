@@ -40,6 +40,11 @@ void TempoModel::setPassage(double from, double to) {
     m_video.show(from);
 }
 
+void TempoModel::loopBars(int count, double at) {
+    if (const auto bars = barsFrom(m_downbeats, at, count, m_duration))
+        setPassage(bars->first, bars->second);
+}
+
 void TempoModel::clearLoop() {
     if (m_playing)
         stop();

@@ -51,6 +51,9 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
     setBeatGrid({});
     setChordSegments({});
     setFindingBeatsAndChords(false);
+    setBeatsPerBar(PracticeState().beatsPerBar);
+    setSnapToBeats(PracticeState().snapToBeats);
+    setOriginalChordNames(PracticeState().originalChordNames);
     setFileName(QFileInfo(path).fileName());
     setLoading(true);
 
@@ -170,6 +173,9 @@ void TempoModel::restore(const PracticeState& state) {
     setSemitones(std::clamp(std::round(state.semitones), -6.0, 6.0));
     setFineCents(std::clamp(state.fineCents, -100.0, 100.0));
     setSound(state.sound);
+    setBeatsPerBar(state.beatsPerBar);
+    setSnapToBeats(state.snapToBeats);
+    setOriginalChordNames(state.originalChordNames);
 
     if (state.loopStart && state.loopEnd && *state.loopStart >= 0 && *state.loopStart < *state.loopEnd &&
         *state.loopEnd <= m_duration + 0.01) {

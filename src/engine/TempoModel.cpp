@@ -61,6 +61,8 @@ void TempoModel::setBeatGrid(const BeatGrid& grid) {
 }
 
 void TempoModel::setBeatsPerBar(int beats) {
+    if (!PracticeState::isBarLength(beats))
+        return;
     assign(m_beatsPerBar, beats, &TempoModel::beatsPerBarChanged);
     assign(m_downbeats, m_beatGrid.downbeats(m_beatsPerBar), &TempoModel::downbeatsChanged);
 }
@@ -80,6 +82,25 @@ QString TempoModel::practiceChordName(const ChordLabel& chord) const {
 
 QString TempoModel::originalChordName(const ChordLabel& chord) const {
     return chord.name(m_keyEstimate ? m_keyEstimate->key : std::nullopt);
+}
+
+QString TempoModel::shownChordName(const ChordLabel& chord) const {
+    return m_originalChordNames ? originalChordName(chord) : practiceChordName(chord);
+}
+
+void TempoModel::setSnapToBeats(bool snap) {
+    assign(m_snapToBeats, snap, &TempoModel::snapToBeatsChanged);
+}
+
+double TempoModel::snappedToBeat(double seconds) const {
+    if (!m_snapToBeats)
+        return seconds;
+    return std::clamp(nearestBeat(m_beatGrid.beats, seconds).value_or(seconds), 0.0,
+                      std::max(m_duration, 0.0));
+}
+
+void TempoModel::setOriginalChordNames(bool original) {
+    assign(m_originalChordNames, original, &TempoModel::originalChordNamesChanged);
 }
 
 void TempoModel::setFineCents(double cents) {
@@ -171,5 +192,8 @@ PracticeState TempoModel::captureState() {
         state.videoZoom = QVector<double>{zoom->x(), zoom->y(), zoom->width(), zoom->height()};
     state.sections = m_sections;
     state.speedTrainer = m_speedTrainer;
+    state.beatsPerBar = m_beatsPerBar;
+    state.snapToBeats = m_snapToBeats;
+    state.originalChordNames = m_originalChordNames;
     return state;
 }

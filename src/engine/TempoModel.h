@@ -66,6 +66,9 @@ class TempoModel : public QObject, public HeardSound {
     Q_PROPERTY(int beatsPerBar READ beatsPerBar WRITE setBeatsPerBar NOTIFY beatsPerBarChanged)
     Q_PROPERTY(QVector<double> downbeats READ downbeats NOTIFY downbeatsChanged)
     Q_PROPERTY(QVector<ChordSegment> chordSegments READ chordSegments NOTIFY chordSegmentsChanged)
+    Q_PROPERTY(bool snapToBeats READ snapToBeats WRITE setSnapToBeats NOTIFY snapToBeatsChanged)
+    Q_PROPERTY(bool originalChordNames READ originalChordNames WRITE setOriginalChordNames NOTIFY
+                   originalChordNamesChanged)
     Q_PROPERTY(bool findingBeatsAndChords READ findingBeatsAndChords NOTIFY findingBeatsAndChordsChanged)
 
 public:
@@ -144,9 +147,20 @@ public:
     // The beats with their bar accents, for downbeats of other bar lengths.
     const BeatGrid& beatGrid() const { return m_beatGrid; }
     void setBeatGrid(const BeatGrid& grid);
-    // The bar length the downbeats follow: 4 at first; 3, 6 and 12 (for 12/8) as chosen.
+    // The bar length the downbeats follow: 4 at first; 3, 6 and 12 (for 12/8) as chosen. Other
+    // lengths are refused.
     int beatsPerBar() const { return m_beatsPerBar; }
     void setBeatsPerBar(int beats);
+    // Loop markers dragged or drawn with the mouse land on the nearest beat; on for every new song.
+    bool snapToBeats() const { return m_snapToBeats; }
+    void setSnapToBeats(bool snap);
+    // `seconds` on the nearest beat while snapping is on and the song has beats; else unchanged.
+    double snappedToBeat(double seconds) const;
+    // The chord lane and list show the chords' names in the recording instead of in the practice key.
+    bool originalChordNames() const { return m_originalChordNames; }
+    void setOriginalChordNames(bool original);
+    // A chord's name as the chord lane and list show it: practice or original, as chosen.
+    QString shownChordName(const ChordLabel& chord) const;
     // The beats that start a bar of beatsPerBar beats.
     const QVector<double>& downbeats() const { return m_downbeats; }
     const QVector<ChordSegment>& chordSegments() const { return m_chordSegments; }
@@ -255,6 +269,9 @@ public:
     void removeSection(int index);
     // The chosen section takes the loop markers as they stand.
     void updateSection();
+    // Loops `count` bars from the start of the bar that holds `at` (seconds), as a passage; does
+    // nothing without downbeats.
+    void loopBars(int count, double at);
 
 Q_SIGNALS:
     void fileNameChanged();
@@ -284,6 +301,8 @@ Q_SIGNALS:
     void gridBPMChanged();
     void beatsPerBarChanged();
     void downbeatsChanged();
+    void snapToBeatsChanged();
+    void originalChordNamesChanged();
     void chordSegmentsChanged();
     void findingBeatsAndChordsChanged();
     void sectionsChanged();
@@ -367,6 +386,8 @@ private:
     QString m_openedURL;
     BeatGrid m_beatGrid;
     int m_beatsPerBar = 4;
+    bool m_snapToBeats = true;
+    bool m_originalChordNames = false;
     QVector<double> m_downbeats;
     QVector<ChordSegment> m_chordSegments;
     bool m_findingBeatsAndChords = false;

@@ -92,7 +92,17 @@ std::optional<SoundSettings> soundFromJson(const QJsonValue& json) {
     return sound.limited();
 }
 
+// A key that is absent, null, or of the wrong type reads as `fallback`.
+bool optionalBool(const QJsonObject& object, const QString& key, bool fallback) {
+    const QJsonValue value = object.value(key);
+    return value.isBool() ? value.toBool() : fallback;
+}
+
 } // namespace
+
+bool PracticeState::isBarLength(double beats) {
+    return beats == 3 || beats == 4 || beats == 6 || beats == 12;
+}
 
 bool PracticeState::isValid() const {
     return std::isfinite(sourceBPM) && sourceBPM > 0 && std::isfinite(targetBPM) && targetBPM > 0;
@@ -130,6 +140,13 @@ Result<QJsonObject> PracticeState::toJson() const {
         object.insert(QStringLiteral("speedTrainer"), speedTrainer->toJson());
     if (sound != SoundSettings{})
         object.insert(QStringLiteral("sound"), soundToJson(sound.limited()));
+    const PracticeState defaults;
+    if (beatsPerBar != defaults.beatsPerBar && isBarLength(beatsPerBar))
+        object.insert(QStringLiteral("beatsPerBar"), beatsPerBar);
+    if (snapToBeats != defaults.snapToBeats)
+        object.insert(QStringLiteral("snapToBeats"), snapToBeats);
+    if (originalChordNames != defaults.originalChordNames)
+        object.insert(QStringLiteral("originalChordNames"), originalChordNames);
     return object;
 }
 
@@ -191,5 +208,11 @@ Result<PracticeState> PracticeState::fromJson(const QJsonValue& json) {
     state.speedTrainer = SpeedTrainerSettings::fromJson(object.value(QStringLiteral("speedTrainer")));
     // Damaged filters are not worth the song's other settings (or the whole recent list): all off.
     state.sound = soundFromJson(object.value(QStringLiteral("sound"))).value_or(SoundSettings{});
+    const QJsonValue beatsPerBar = object.value(QStringLiteral("beatsPerBar"));
+    if (beatsPerBar.isDouble() && isBarLength(beatsPerBar.toDouble()))
+        state.beatsPerBar = beatsPerBar.toInt();
+    state.snapToBeats = optionalBool(object, QStringLiteral("snapToBeats"), state.snapToBeats);
+    state.originalChordNames =
+        optionalBool(object, QStringLiteral("originalChordNames"), state.originalChordNames);
     return state;
 }

@@ -33,9 +33,18 @@ struct PracticeState {
     std::optional<SpeedTrainerSettings> speedTrainer;
     // The sound filters; saved under "sound" only when one of them is on or changed.
     SoundSettings sound;
+    // The beat grid's bar length (4, 3, 6, or 12 for 12/8), whether loop markers snap to beats,
+    // and whether chords show their names in the recording rather than in the practice key. Each
+    // is saved only when it differs from the default; a bad value reads as the default.
+    int beatsPerBar = 4;
+    bool snapToBeats = true;
+    bool originalChordNames = false;
 
     // Numeric equality field by field: a NaN never equals anything and 0 equals -0.
     bool operator==(const PracticeState&) const = default;
+
+    // The bar lengths the beat grid offers: 3, 4, 6, and 12 (12/8).
+    static bool isBarLength(double beats);
 
     // Both tempi finite and above 0; only such a record is ever restored.
     bool isValid() const;

@@ -82,11 +82,13 @@ TEST(SongBeatsAndChords, FoundAfterLoadingKeptAndFollowTheBarLength) {
 
     int downbeatChanges = 0;
     QObject::connect(&model, &TempoModel::downbeatsChanged, &model, [&] { ++downbeatChanges; });
-    model.setBeatsPerBar(2);
+    model.setBeatsPerBar(5);
+    EXPECT_EQ(downbeatChanges, 0) << "only the offered bar lengths";
+    model.setBeatsPerBar(3);
     EXPECT_EQ(downbeatChanges, 1);
-    EXPECT_GE(model.downbeats().size(), 18);
-    for (double downbeat : model.downbeats())
-        EXPECT_NEAR(std::remainder(downbeat - 0.5, 1.0), 0, 0.02) << "downbeat at " << downbeat;
+    ASSERT_GE(model.downbeats().size(), 12);
+    for (qsizetype i = 1; i < model.downbeats().size(); ++i)
+        EXPECT_NEAR(model.downbeats()[i] - model.downbeats()[i - 1], 1.5, 0.02) << "bar " << i;
 }
 
 TEST(SongBeatsAndChords, KeptResultsServeUntilTheAnalysisChanges) {

@@ -97,6 +97,38 @@ TEST(PracticeState, SoundMembersMayBeMissingAndAmountsAreLimited) {
     EXPECT_EQ(state->sound.channels, SoundSettings::Channels::stereo);
 }
 
+TEST(PracticeState, BeatGridChoicesAreSavedOnlyWhenChangedAndRoundTrip) {
+    PracticeState state;
+    state.beatsPerBar = 12;
+    state.snapToBeats = false;
+    state.originalChordNames = true;
+    const auto json = state.toJson();
+    ASSERT_TRUE(json.ok());
+    EXPECT_EQ(json->value("beatsPerBar"), QJsonValue(12));
+    EXPECT_EQ(json->value("snapToBeats"), QJsonValue(false));
+    EXPECT_EQ(json->value("originalChordNames"), QJsonValue(true));
+    const auto back = PracticeState::fromJson(*json);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(*back, state);
+}
+
+TEST(PracticeState, DamagedBeatGridChoicesReadAsTheDefaultsAndKeepTheRest) {
+    for (const char* choices :
+         {R"("beatsPerBar": 5)", R"("beatsPerBar": 4.5)", R"("beatsPerBar": "3")", R"("beatsPerBar": null)",
+          R"("snapToBeats": "no")", R"("snapToBeats": 0)", R"("originalChordNames": [true])"}) {
+        const QByteArray json =
+            QByteArray(R"({"sourceBPM": 120, "targetBPM": 90, "semitones": 0, "fineCents": 0,
+            "loopEnabled": false, "position": 0, )") +
+            choices + "}";
+        const auto state = PracticeState::fromJson(parse(json.constData()));
+        ASSERT_TRUE(state.ok()) << choices;
+        EXPECT_EQ(state->targetBPM, 90) << choices;
+        EXPECT_EQ(state->beatsPerBar, 4) << choices;
+        EXPECT_TRUE(state->snapToBeats) << choices;
+        EXPECT_FALSE(state->originalChordNames) << choices;
+    }
+}
+
 TEST(PracticeState, BadInputFailsAsAWhole) {
     const char* const bad[] = {
         R"([1, 2, 3])",

@@ -1,6 +1,7 @@
 #include "ui/controls/PracticeControls.h"
 
 #include "engine/TempoModel.h"
+#include "ui/controls/ChordsList.h"
 #include "ui/controls/KeyControls.h"
 #include "ui/controls/KeyReadoutGrid.h"
 #include "ui/controls/SectionsList.h"
@@ -18,7 +19,8 @@
 PracticeControls::PracticeControls(TempoModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_resetAll(ControlRows::smallButton(QStringLiteral("Reset All"))),
       m_readout(new KeyReadoutGrid(model)), m_tempo(new TempoControls(model)), m_key(new KeyControls(model)),
-      m_sections(new SectionsList(model)), m_sound(new SoundControls(model)) {
+      m_sections(new SectionsList(model)), m_chords(new ChordsList(model)),
+      m_sound(new SoundControls(model)) {
     m_resetAll->setToolTip(QStringLiteral("Restore original tempo and pitch"));
     connect(m_resetAll, &QPushButton::clicked, this, [this] {
         m_model.setTargetBPM(m_model.sourceBPM());
@@ -39,6 +41,8 @@ PracticeControls::PracticeControls(TempoModel& model, QWidget* parent)
     column->addWidget(new Divider);
     column->addWidget(m_sections);
     column->addWidget(new Divider);
+    // It brings its own divider: both go while the song has no chords.
+    column->addWidget(m_chords);
     column->addWidget(m_sound);
 
     auto* outer = ControlRows::column(this, 0);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ChordsList;
 class KeyControls;
 class KeyReadoutGrid;
 class QPushButton;
@@ -11,7 +12,8 @@ class TempoControls;
 class TempoModel;
 
 // The practice controls column: the key readout, the tempo controls, the key controls, the
-// song's sections and the sound filters in one studio panel, with "Reset All" in its header.
+// song's sections, the chords of the loop and the sound filters in one studio panel, with "Reset All" in its
+// header.
 class PracticeControls : public QWidget {
     Q_OBJECT
 
@@ -22,6 +24,7 @@ public:
     TempoControls* tempo() const { return m_tempo; }
     KeyControls* key() const { return m_key; }
     SectionsList* sections() const { return m_sections; }
+    ChordsList* chords() const { return m_chords; }
     SoundControls* sound() const { return m_sound; }
     QPushButton* resetAll() const { return m_resetAll; }
 
@@ -38,5 +41,6 @@ private:
     TempoControls* m_tempo;
     KeyControls* m_key;
     SectionsList* m_sections;
+    ChordsList* m_chords;
     SoundControls* m_sound;
 };

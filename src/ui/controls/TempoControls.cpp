@@ -63,8 +63,9 @@ TempoControls::TempoControls(TempoModel& model, QWidget* parent)
     column->addWidget(m_trainer);
 
     refresh();
-    for (const auto changed : {&TempoModel::targetBPMChanged, &TempoModel::sourceBPMChanged,
-                               &TempoModel::detectedBPMChanged, &TempoModel::playingChanged})
+    for (const auto changed :
+         {&TempoModel::targetBPMChanged, &TempoModel::sourceBPMChanged, &TempoModel::detectedBPMChanged,
+          &TempoModel::playingChanged, &TempoModel::gridBPMChanged})
         connect(&model, changed, this, &TempoControls::refresh);
     // Every change of the practice tempo, from any control, reaches the playing sound.
     connect(&model, &TempoModel::targetBPMChanged, this, [this] { m_model.updateRate(); });
@@ -86,10 +87,23 @@ QWidget* TempoControls::makeOptions() {
     m_detected = textLabel(QString(), Fonts::caption(), Theme::secondaryText());
     original->addWidget(m_detected);
     original->addStretch(1);
-    m_originalRow->setLayout(original);
+    // The beat grid's tempo, under the detected one: one click makes it the original.
+    m_gridRow = new QWidget;
+    auto* grid = ControlRows::row(6);
+    m_gridTempo = textLabel(QString(), Fonts::caption(), Theme::secondaryText());
+    m_useGridTempo = ControlRows::smallButton(QStringLiteral("Use"));
+    m_useGridTempo->setToolTip(QStringLiteral("Make the beat grid’s tempo the original BPM"));
+    grid->addWidget(m_gridTempo);
+    grid->addWidget(m_useGridTempo);
+    grid->addStretch(1);
+    m_gridRow->setLayout(grid);
+    auto* originalRows = ControlRows::column(m_originalRow, 6);
+    originalRows->addLayout(original);
+    originalRows->addWidget(m_gridRow);
     column->addWidget(m_originalRow);
     connect(halveSource, &QPushButton::clicked, this, [this] { rescaleSource(0.5); });
     connect(doubleSource, &QPushButton::clicked, this, [this] { rescaleSource(2); });
+    connect(m_useGridTempo, &QPushButton::clicked, this, [this] { setSource(m_model.gridBPM()); });
 
     auto* target = ControlRows::row(6);
     target->addWidget(textLabel(QStringLiteral("Target"), Fonts::caption(), Theme::primaryText()));
@@ -117,7 +131,13 @@ void TempoControls::setTarget(double bpm) {
 }
 
 void TempoControls::rescaleSource(double factor) {
-    m_model.setSourceBPM(limited(m_model.sourceBPM() * factor));
+    setSource(m_model.sourceBPM() * factor);
+}
+
+void TempoControls::setSource(double bpm) {
+    if (!(bpm > 0))
+        return;
+    m_model.setSourceBPM(limited(bpm));
     m_model.setTargetBPM(m_model.sourceBPM());
     m_model.updateRate();
 }
@@ -130,6 +150,8 @@ void TempoControls::refresh() {
     m_original->setText(
         numberText("Original %.1f BPM   ·   %+.1f%% speed", m_model.sourceBPM(), (speed - 1) * 100));
     m_detected->setText(numberText("Detected %.1f", m_model.detectedBPM()));
+    m_gridRow->setVisible(m_model.gridBPM() > 0);
+    m_gridTempo->setText(numberText("Beat grid %.1f BPM", m_model.gridBPM()));
     // The original tempo is not reinterpreted while the song plays.
     m_originalRow->setEnabled(!m_model.playing());
 }

@@ -36,9 +36,18 @@ QList<MenuItem> playbackItems() {
             {QStringLiteral("Show Whole Song"), AppCommand::zoomFit},
             {QString(), std::nullopt},
             {QStringLiteral("Add Section"), AppCommand::addSection},
-            {QStringLiteral("Update Section"), AppCommand::updateSection},
-            {QString(), std::nullopt},
-            {QStringLiteral("Keyboard & Pedal…"), AppCommand::keyboardAndPedal}};
+            {QStringLiteral("Update Section"), AppCommand::updateSection}};
+}
+
+QList<MenuItem> loopBarsItems() {
+    QList<MenuItem> items;
+    for (const AppCommand command : LoopBarsChoices::commands)
+        items.append({LoopBarsChoices::title(command), command});
+    return items;
+}
+
+QList<MenuItem> settingItems() {
+    return {{QString(), std::nullopt}, {QStringLiteral("Keyboard & Pedal…"), AppCommand::keyboardAndPedal}};
 }
 
 void addItems(QMenu& menu, const QList<MenuItem>& items) {
@@ -70,11 +79,13 @@ void addTo(QMenuBar& menuBar) {
 
     QMenu* playback = menuBar.addMenu(QStringLiteral("&Playback"));
     addItems(*playback, playbackItems());
+    addItems(*playback->addMenu(QStringLiteral("Loop Bars")), loopBarsItems());
+    addItems(*playback, settingItems());
 }
 
 QList<FixedKey> fixedKeys() {
     QList<FixedKey> keys;
-    for (const MenuItem& item : fileItems() + playbackItems())
+    for (const MenuItem& item : fileItems() + playbackItems() + loopBarsItems() + settingItems())
         if (item.command && !item.command->shortcut().isEmpty())
             keys.append({item.command->shortcut(), item.title});
     keys.append({quitKey, QStringLiteral("Quit")});

@@ -2,6 +2,7 @@
 
 #include "downloads/VideoSite.h"
 #include "engine/TempoModel.h"
+#include "ui/controls/ChordsList.h"
 #include "ui/controls/PracticeControls.h"
 #include "ui/controls/SoundControls.h"
 #include "ui/controls/SpeedTrainerControls.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <tuple>
@@ -184,6 +186,27 @@ bool startIfAsked(QMainWindow& window, const QString& songPath) {
     });
     tour->photographWindow(QStringLiteral("sections"));
     tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("sections-column"));
+
+    // Once the beats and chords are found: four bars looped from a third of the way in, zoomed in
+    // so that the beats show, two semitones up, with the loop's chords listed.
+    tour->when([content] { return !content->model().findingBeatsAndChords(); });
+    tour->then([content] {
+        TempoModel& model = content->model();
+        model.loopBars(4, model.duration() * 0.3);
+        model.setSemitones(2);
+        model.updatePitch();
+        const double zoom = 6;
+        const double middle = (model.loopStart() + model.loopEnd()) / 2 / model.duration();
+        content->waveformView().set(zoom, std::clamp((middle - 0.5 / zoom) / (1 - 1 / zoom), 0.0, 1.0));
+        content->practiceControls()->chords()->group()->setExpanded(true);
+    });
+    tour->photographWindow(QStringLiteral("beats"));
+    tour->photograph([content] { return content->practiceControls(); }, QStringLiteral("beats-column"));
+    tour->then([content] {
+        content->model().setSemitones(0);
+        content->model().updatePitch();
+        content->practiceControls()->chords()->group()->setExpanded(false);
+    });
 
     // The speed trainer switched on, over the tempo controls.
     tour->then([content] {

@@ -3,20 +3,11 @@
 #include "engine/TempoModel.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
-#include "ui/waveform/WaveformGeometry.h"
+#include "ui/waveform/WaveformBands.h"
 #include "ui/waveform/WaveformViewport.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <algorithm>
-
-namespace {
-
-constexpr double bandRadius = 4;
-constexpr double textInset = 5;
-
-} // namespace
 
 SectionBands::SectionBands(TempoModel& model, WaveformViewport& viewport, QWidget* parent)
     : QWidget(parent), m_model(model), m_viewport(viewport) {
@@ -40,17 +31,8 @@ void SectionBands::refresh() {
 
 QRectF SectionBands::bandRect(int index) const {
     const PracticeSection& section = m_model.sections()[index];
-    const double duration = m_model.duration();
-    const double left = m_viewport.leftEdge();
-    const double zoom = m_viewport.zoom();
-    const double startX = WaveformGeometry::songX(section.start, duration, left, zoom, width());
-    const double endX = WaveformGeometry::songX(section.end, duration, left, zoom, width());
-    const double from = std::clamp(startX, 0.0, double(width()));
-    const double to = std::clamp(endX, 0.0, double(width()));
-    if (!(to > from))
-        return {};
-    // A hair apart, so that sections that touch still read as two bands.
-    return QRectF(from + 0.5, 0, std::max(to - from - 1, 1.0), stripHeight);
+    return WaveformBands::bandRect(section.start, section.end, m_model.duration(), m_viewport.leftEdge(),
+                                   m_viewport.zoom(), width(), stripHeight);
 }
 
 int SectionBands::sectionAt(double x) const {
@@ -78,16 +60,9 @@ void SectionBands::paintEvent(QPaintEvent*) {
         const bool chosen = index == m_model.selectedSection();
         QColor fill = colour;
         fill.setAlphaF(chosen ? 0.55f : 0.22f);
-        painter.setPen(QPen(chosen ? colour : fill, 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(band.adjusted(0.5, 0.5, -0.5, -0.5), bandRadius, bandRadius);
-        const QRectF text = band.adjusted(textInset, 0, -textInset, 0);
-        if (text.width() < 8)
-            continue;
-        painter.setPen(chosen ? QColor(Qt::white) : Theme::primaryText());
-        const QString name = painter.fontMetrics().elidedText(m_model.sections()[index].name, Qt::ElideRight,
-                                                              int(text.width()));
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
+        WaveformBands::paintBand(
+            painter, band, {fill, chosen ? colour : fill, chosen ? QColor(Qt::white) : Theme::primaryText()},
+            m_model.sections()[index].name);
     }
 }
 

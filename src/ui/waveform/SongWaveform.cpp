@@ -2,6 +2,7 @@
 
 #include "engine/TempoModel.h"
 #include "media/SyncProbe.h"
+#include "ui/waveform/ChordLane.h"
 #include "ui/waveform/SectionBands.h"
 #include "ui/waveform/WaveformAccessibility.h"
 #include "ui/waveform/WaveformMouseView.h"
@@ -33,6 +34,7 @@ SongWaveform::SongWaveform(TempoModel& model, std::function<void()> playEditor, 
     WaveformAccessibility::install();
     m_toolbar = new WaveformToolbar(model, viewport, this);
     m_bands = new SectionBands(model, viewport, this);
+    m_chordLane = new ChordLane(model, viewport, this);
     m_panel = new WaveformPanel(model, viewport, this);
     m_transport = new WaveformTransport(model, std::move(playEditor), this);
     auto* column = new QVBoxLayout(this);
@@ -43,6 +45,7 @@ SongWaveform::SongWaveform(TempoModel& model, std::function<void()> playEditor, 
     auto* bandsAndPanel = new QVBoxLayout;
     bandsAndPanel->setSpacing(4);
     bandsAndPanel->addWidget(m_bands);
+    bandsAndPanel->addWidget(m_chordLane);
     bandsAndPanel->addWidget(m_panel);
     column->addLayout(bandsAndPanel);
     column->addWidget(m_transport);
@@ -51,6 +54,7 @@ SongWaveform::SongWaveform(TempoModel& model, std::function<void()> playEditor, 
     connect(&m_frameTimer, &QTimer::timeout, this, &SongWaveform::showFrame);
     connect(m_toolbar, &WaveformToolbar::zoomRequested, this, &SongWaveform::changeZoom);
     connect(m_toolbar, &WaveformToolbar::addSectionRequested, this, &SongWaveform::addSection);
+    connect(m_toolbar, &WaveformToolbar::loopBarsRequested, this, &SongWaveform::loopBars);
     connect(&model, &TempoModel::sectionSelected, this, &SongWaveform::showPassage);
     connect(m_transport, &WaveformTransport::returnToStartClicked, this, &SongWaveform::returnToStart);
     connect(&AppCommand::notification(), &AppCommandNotification::posted, this, &SongWaveform::handleCommand);
@@ -108,6 +112,10 @@ void SongWaveform::addSection() {
     m_model.addSection(from, from + m_viewport.span() * duration);
 }
 
+void SongWaveform::loopBars(int count) {
+    m_model.loopBars(count, shownTime());
+}
+
 void SongWaveform::showPassage(double start, double end) {
     const double duration = m_model.duration();
     if (!(duration > 0) || !(end > start))
@@ -147,6 +155,12 @@ void SongWaveform::handleCommand(const QString& object) {
     case AppCommand::updateSection:
         m_model.updateSection();
         break;
+    case AppCommand::loopOneBar:
+    case AppCommand::loopTwoBars:
+    case AppCommand::loopFourBars:
+    case AppCommand::loopEightBars:
+        loopBars(*command->barCount());
+        break;
     default:
         // The main window carries out the others.
         break;
@@ -168,6 +182,7 @@ WaveformMouseSurface SongWaveform::mouseSurface() {
     surface.onStart = [this](double fraction) { m_model.setLocator(true, fraction); };
     surface.onEnd = [this](double fraction) { m_model.setLocator(false, fraction); };
     surface.onZoom = [this](double factor) { changeZoom(m_viewport.zoom() * factor, false); };
+    surface.snap = [this](double seconds) { return m_model.snappedToBeat(seconds); };
     return surface;
 }
 
@@ -208,12 +223,15 @@ void SongWaveform::showFrame() {
     const double time = shownTime();
     // The frame reaches the screen one refresh after it is drawn.
     SyncProbe::frame(drawn, drawn + m_frameInterval, time);
-    m_panel->setShownTime(time);
-    m_transport->showTime(time);
+    followTime(time);
 }
 
 void SongWaveform::refreshShownTime() {
-    const double time = shownTime();
+    followTime(shownTime());
+}
+
+void SongWaveform::followTime(double time) {
     m_panel->setShownTime(time);
+    m_chordLane->setShownTime(time);
     m_transport->showTime(time);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class ChordLane;
 class SectionBands;
 class TempoModel;
 class WaveformPanel;
@@ -14,8 +15,8 @@ class WaveformTransport;
 class WaveformViewport;
 struct WaveformMouseSurface;
 
-// The waveform editor under the video: the loop and zoom toolbar, the sections' bands, the
-// waveform panel and the transport row. It turns the panel's mouse decisions into model
+// The waveform editor under the video: the loop, grid and zoom toolbar, the sections' bands, the
+// chord lane, the waveform panel and the transport row. It turns the panel's mouse decisions into model
 // operations, owns the zoom and scroll arithmetic, and carries out the return-to-start, zoom and
 // section menu commands.
 //
@@ -39,6 +40,8 @@ public:
     void returnToStart();
     // Keeps the loop, or else the visible part of the song, as a new section.
     void addSection();
+    // Loops `count` bars from the bar under the shown time.
+    void loopBars(int count);
     // Scrolls, and zooms out where needed, so that the passage start…end (seconds) is in view.
     void showPassage(double start, double end);
 
@@ -50,6 +53,7 @@ public:
 
     WaveformPanel* panel() const { return m_panel; }
     SectionBands* bands() const { return m_bands; }
+    ChordLane* chordLane() const { return m_chordLane; }
     WaveformToolbar* toolbar() const { return m_toolbar; }
     WaveformTransport* transport() const { return m_transport; }
 
@@ -62,11 +66,14 @@ private:
     void playingChanged();
     void showFrame();
     void refreshShownTime();
+    // Hands a shown time to every part that follows it.
+    void followTime(double time);
 
     TempoModel& m_model;
     WaveformViewport& m_viewport;
     WaveformToolbar* m_toolbar;
     SectionBands* m_bands;
+    ChordLane* m_chordLane;
     WaveformPanel* m_panel;
     WaveformTransport* m_transport;
     std::optional<double> m_seekPreview;

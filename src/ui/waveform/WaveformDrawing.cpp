@@ -1,6 +1,7 @@
 #include "ui/waveform/WaveformDrawing.h"
 
 #include "ui/theme/Theme.h"
+#include "ui/waveform/BeatGridDrawing.h"
 #include "ui/waveform/WaveformGeometry.h"
 #include "ui/widgets/Symbols.h"
 
@@ -144,7 +145,9 @@ void paintMovingLayer(QPainter& painter, const MovingLayerScene& scene) {
         return songX(time, scene.duration, scene.left, scene.zoom, scene.width);
     };
     const double playheadX = xOf(scene.shownTime);
+    BeatGridDrawing::paintLines(painter, scene);
     paintPeaks(painter, scene, std::clamp(playheadX, 0.0, scene.width));
+    BeatGridDrawing::paintBarNumbers(painter, scene);
     paintLoopRegion(painter, scene, xOf(scene.loopStart), xOf(scene.loopEnd));
     paintPlayhead(painter, scene, playheadX);
     paintMarker(painter, scene, xOf(scene.loopStart), startMarkerColour);

@@ -149,15 +149,17 @@ void WaveformMouseView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (hasSong())
-        drag(event->position().x());
+        drag(event->position().x(), event->modifiers());
 }
 
-void WaveformMouseView::drag(double x) {
+void WaveformMouseView::drag(double x, Qt::KeyboardModifiers modifiers) {
     if (std::abs(x - m_downX) >= dragThreshold)
         m_dragged = true;
     const double duration = m_surface.duration;
     const double dx = (x - m_downX) / width();
     const double span = 1 / std::max(m_surface.zoom, 1.0);
+    const bool free = modifiers.testFlag(Qt::ShiftModifier);
+    const auto placed = [&](double seconds) { return free ? seconds : m_surface.snap(seconds); };
     switch (m_target) {
     case DragTarget::none:
         break;
@@ -167,14 +169,16 @@ void WaveformMouseView::drag(double x) {
     case DragTarget::start:
     case DragTarget::end: {
         // The marker moves by the distance dragged from where it was grabbed, not to the pointer.
-        const double moved = std::clamp(dx * span + m_initialTime / duration, 0.0, 1.0);
+        const double moved =
+            placed(std::clamp(dx * span + m_initialTime / duration, 0.0, 1.0) * duration) / duration;
         (m_target == DragTarget::start ? m_surface.onStart : m_surface.onEnd)(moved);
         break;
     }
     case DragTarget::marquee:
         if (m_dragged) {
-            const double time = fraction(x) * duration;
-            m_surface.onMarquee(std::min(time, m_anchorTime), std::max(time, m_anchorTime));
+            const double time = placed(fraction(x) * duration);
+            const double anchor = placed(m_anchorTime);
+            m_surface.onMarquee(std::min(time, anchor), std::max(time, anchor));
         }
         break;
     case DragTarget::pan:
@@ -195,7 +199,7 @@ void WaveformMouseView::mouseReleaseEvent(QMouseEvent* event) {
         if (m_target == DragTarget::seek)
             m_surface.commitSeek(fraction(gripped(x)));
         else if (m_dragged || std::abs(x - m_downX) >= dragThreshold)
-            drag(x);
+            drag(x, event->modifiers());
         else if (m_target == DragTarget::marquee || m_target == DragTarget::panOrSeek)
             m_surface.commitSeek(fraction(x));
     }

@@ -23,12 +23,16 @@ struct WaveformMouseSurface {
     std::function<void(double fraction)> onStart = [](double) {};
     std::function<void(double fraction)> onEnd = [](double) {};
     std::function<void(double factor)> onZoom = [](double) {};
+    // Where a marker or a passage end dragged to `seconds` lands (the nearest beat while snapping
+    // is on); a drag with Shift held is not snapped.
+    std::function<double(double seconds)> snap = [](double seconds) { return seconds; };
 };
 
 // A transparent layer over the waveform panel (waveform over a 20-point scrub strip) that reads
 // every gesture: click to seek, drag the scrub handle, drag a loop marker, draw a passage, pan a
 // zoomed view (lower half, Alt or middle button, horizontal scrolling) and zoom (Ctrl-scroll,
-// pinch). It changes nothing itself; each decision goes to a callback of the surface.
+// pinch). Dragged markers and passage ends go through the surface's snap unless Shift is held.
+// It changes nothing itself; each decision goes to a callback of the surface.
 class WaveformMouseView : public QWidget {
     Q_OBJECT
 
@@ -72,7 +76,7 @@ private:
     DragTarget waveformTarget(QPointF position, Qt::KeyboardModifiers modifiers, bool panButton) const;
     // The scrub handle follows the pointer by the offset at which it was grabbed, inside the view.
     double gripped(double x) const;
-    void drag(double x);
+    void drag(double x, Qt::KeyboardModifiers modifiers);
     void updateCursor();
 
     WaveformMouseSurface m_surface;

@@ -67,6 +67,8 @@ WaveformPanel::WaveformPanel(TempoModel& model, WaveformViewport& viewport, QWid
     connect(&model, &TempoModel::loopStartChanged, this, repaint);
     connect(&model, &TempoModel::loopEndChanged, this, repaint);
     connect(&model, &TempoModel::selectPassageChanged, this, repaint);
+    connect(&model, &TempoModel::beatsChanged, this, repaint);
+    connect(&model, &TempoModel::downbeatsChanged, this, repaint);
     connect(&viewport, &WaveformViewport::zoomChanged, this, repaint);
     connect(&viewport, &WaveformViewport::scrollChanged, this, repaint);
     updateBusyRow();
@@ -131,6 +133,10 @@ void WaveformPanel::paintEvent(QPaintEvent*) {
         const PeakDrawing::Window window{viewWidth, waveformHeight, m_viewport.span(), scene.left};
         scene.peaks =
             m_peakLayer.image(m_model.waveform(), m_model.waveformOverview(), window, devicePixelRatioF());
+        scene.beats = m_model.beats();
+        scene.downbeats = m_model.downbeats();
+        scene.beatSeconds = m_model.gridBPM() > 0 ? 60 / m_model.gridBPM() : 0;
+        scene.beatsPerBar = m_model.beatsPerBar();
         WaveformDrawing::paintMovingLayer(painter, scene);
     }
     WaveformDrawing::paintScrubStrip(painter, QRectF(0, waveformHeight, viewWidth, scrubStripHeight));

@@ -13,8 +13,10 @@
 #include "ui/widgets/Slider.h"
 #include "ui/widgets/Symbols.h"
 
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -58,6 +60,9 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
       m_passage(waveformSecondaryLabel(Fonts::callout(), this)),
       m_addSection(makeButton(QStringLiteral("Add Section"), QStringLiteral("addSection"), this)),
       m_updateSection(makeButton(QStringLiteral("Update Section"), QStringLiteral("updateSection"), this)),
+      m_grid(makeButton(QString(), QStringLiteral("grid"), this)),
+      m_snap(makeButton(QStringLiteral("Snap"), QStringLiteral("snap"), this)),
+      m_loopBars(makeButton(QStringLiteral("Loop Bars…"), QStringLiteral("loopBars"), this)),
       m_zoomOut(makeZoomButton(
           QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoomOut"), QStringLiteral("Zoom out"),
           helpText(QStringLiteral("Zoom out"), AppCommand(AppCommand::zoomOut).shortcut()), this)),
@@ -79,6 +84,14 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
                                       AppCommand(AppCommand::addSection).shortcut()));
     m_updateSection->setToolTip(helpText(QStringLiteral("Give the chosen section the loop markers’ place"),
                                          AppCommand(AppCommand::updateSection).shortcut()));
+
+    m_grid->setToolTip(QStringLiteral("Beats in a bar of the beat grid"));
+    m_grid->setMenu(makeGridMenu());
+    m_snap->setCheckable(true);
+    m_snap->setToolTip(QStringLiteral(
+        "Dragged loop markers land on the nearest beat. Hold Shift while dragging to place them freely."));
+    m_loopBars->setToolTip(QStringLiteral("Loop whole bars from the bar under the playhead"));
+    m_loopBars->setMenu(makeLoopBarsMenu());
 
     m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
     m_zoomSlider->setRange(0, maximumSliderPosition);
@@ -105,6 +118,9 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
     row->addWidget(m_passage);
     row->addWidget(m_addSection);
     row->addWidget(m_updateSection);
+    row->addWidget(m_grid);
+    row->addWidget(m_snap);
+    row->addWidget(m_loopBars);
     row->addSpacerItem(new QSpacerItem(6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(8);
@@ -137,12 +153,59 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
     for (const auto changed : {&TempoModel::loopStartChanged, &TempoModel::loopEndChanged,
                                &TempoModel::sectionsChanged, &TempoModel::selectedSectionChanged})
         connect(&model, changed, this, &WaveformToolbar::refreshSection);
+    connect(m_snap, &QPushButton::toggled, &model, &TempoModel::setSnapToBeats);
+    for (const auto changed :
+         {&TempoModel::beatsChanged, &TempoModel::beatsPerBarChanged, &TempoModel::snapToBeatsChanged})
+        connect(&model, changed, this, &WaveformToolbar::refreshGrid);
     connect(&model, &TempoModel::durationChanged, this, [this] { setEnabled(m_model.duration() > 0); });
     connect(&viewport, &WaveformViewport::zoomChanged, this, &WaveformToolbar::refreshZoom);
     setEnabled(model.duration() > 0);
     refreshLoop();
     refreshSection();
     refreshZoom();
+    refreshGrid();
+}
+
+QString WaveformToolbar::barLengthName(int beatsPerBar) {
+    // Bars of 6 and 12 beats are counted in eighths.
+    return QStringLiteral("%1/%2").arg(beatsPerBar).arg(beatsPerBar % 3 == 0 && beatsPerBar > 3 ? 8 : 4);
+}
+
+QMenu* WaveformToolbar::makeGridMenu() {
+    auto* menu = new QMenu(this);
+    auto* choices = new QActionGroup(menu);
+    for (const int beats : {4, 3, 6, 12}) {
+        QAction* choice = menu->addAction(barLengthName(beats));
+        choice->setCheckable(true);
+        choice->setData(beats);
+        choices->addAction(choice);
+        connect(choice, &QAction::triggered, this, [this, beats] { m_model.setBeatsPerBar(beats); });
+    }
+    return menu;
+}
+
+QMenu* WaveformToolbar::makeLoopBarsMenu() {
+    auto* menu = new QMenu(this);
+    for (const AppCommand command : LoopBarsChoices::commands) {
+        QAction* choice = menu->addAction(LoopBarsChoices::title(command));
+        // Shown as a reminder; the Playback menu's items own the keys.
+        choice->setShortcut(command.shortcut());
+        choice->setShortcutContext(Qt::WidgetShortcut);
+        const int bars = *command.barCount();
+        connect(choice, &QAction::triggered, this, [this, bars] { Q_EMIT loopBarsRequested(bars); });
+    }
+    return menu;
+}
+
+void WaveformToolbar::refreshGrid() {
+    const bool hasBeats = !m_model.beats().isEmpty();
+    for (QPushButton* button : {m_grid, m_snap, m_loopBars})
+        button->setVisible(hasBeats);
+    m_grid->setText(barLengthName(m_model.beatsPerBar()));
+    for (QAction* choice : m_grid->menu()->actions())
+        choice->setChecked(choice->data().toInt() == m_model.beatsPerBar());
+    const QSignalBlocker quiet(m_snap);
+    m_snap->setChecked(m_model.snapToBeats());
 }
 
 int WaveformToolbar::sliderPosition(double zoom) {

@@ -2,11 +2,11 @@
 
 namespace {
 
-constexpr std::array<AppCommand::Value, 13> allCommands = {
-    AppCommand::openSong,         AppCommand::searchYouTube, AppCommand::exportAudio,
-    AppCommand::savePicture,      AppCommand::playPause,     AppCommand::returnToStart,
-    AppCommand::toggleLoop,       AppCommand::zoomIn,        AppCommand::zoomOut,
-    AppCommand::zoomFit,          AppCommand::addSection,    AppCommand::updateSection,
+constexpr std::array<AppCommand::Value, 17> allCommands = {
+    AppCommand::openSong,   AppCommand::searchYouTube, AppCommand::exportAudio,  AppCommand::savePicture,
+    AppCommand::playPause,  AppCommand::returnToStart, AppCommand::toggleLoop,   AppCommand::zoomIn,
+    AppCommand::zoomOut,    AppCommand::zoomFit,       AppCommand::addSection,   AppCommand::updateSection,
+    AppCommand::loopOneBar, AppCommand::loopTwoBars,   AppCommand::loopFourBars, AppCommand::loopEightBars,
     AppCommand::keyboardAndPedal,
 };
 
@@ -38,6 +38,14 @@ QString AppCommand::rawValue() const {
         return QStringLiteral("addSection");
     case updateSection:
         return QStringLiteral("updateSection");
+    case loopOneBar:
+        return QStringLiteral("loopOneBar");
+    case loopTwoBars:
+        return QStringLiteral("loopTwoBars");
+    case loopFourBars:
+        return QStringLiteral("loopFourBars");
+    case loopEightBars:
+        return QStringLiteral("loopEightBars");
     case keyboardAndPedal:
         return QStringLiteral("keyboardAndPedal");
     }
@@ -72,10 +80,34 @@ QKeySequence AppCommand::shortcut() const {
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
     case updateSection:
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+    // The bar count itself; plain digits already loop the sections.
+    case loopOneBar:
+        return QKeySequence(Qt::CTRL | Qt::Key_1);
+    case loopTwoBars:
+        return QKeySequence(Qt::CTRL | Qt::Key_2);
+    case loopFourBars:
+        return QKeySequence(Qt::CTRL | Qt::Key_4);
+    case loopEightBars:
+        return QKeySequence(Qt::CTRL | Qt::Key_8);
     case keyboardAndPedal:
         return QKeySequence();
     }
     Q_UNREACHABLE();
+}
+
+std::optional<int> AppCommand::barCount() const {
+    switch (m_value) {
+    case loopOneBar:
+        return 1;
+    case loopTwoBars:
+        return 2;
+    case loopFourBars:
+        return 4;
+    case loopEightBars:
+        return 8;
+    default:
+        return std::nullopt;
+    }
 }
 
 void AppCommand::send() const {
@@ -89,7 +121,7 @@ std::optional<AppCommand> AppCommand::from(const QString& object) {
     return std::nullopt;
 }
 
-const std::array<AppCommand::Value, 13>& AppCommand::all() {
+const std::array<AppCommand::Value, 17>& AppCommand::all() {
     return allCommands;
 }
 
@@ -97,3 +129,12 @@ AppCommandNotification& AppCommand::notification() {
     static AppCommandNotification center;
     return center;
 }
+
+namespace LoopBarsChoices {
+
+QString title(AppCommand command) {
+    const int bars = command.barCount().value_or(0);
+    return bars == 1 ? QStringLiteral("1 Bar") : QStringLiteral("%1 Bars").arg(bars);
+}
+
+} // namespace LoopBarsChoices

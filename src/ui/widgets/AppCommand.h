@@ -35,6 +35,10 @@ public:
         zoomFit,
         addSection,
         updateSection,
+        loopOneBar,
+        loopTwoBars,
+        loopFourBars,
+        loopEightBars,
         keyboardAndPedal
     };
 
@@ -48,16 +52,29 @@ public:
     // The menu item's key, also named in the help texts of the buttons doing the same; empty when
     // the command has none.
     QKeySequence shortcut() const;
+    // How many bars a "Loop Bars" command loops; none for the other commands.
+    std::optional<int> barCount() const;
 
     // Posts the command, synchronously, to every subscriber of notification().
     void send() const;
     // The command a notification's object names; nothing for any other text (letter case counts).
     static std::optional<AppCommand> from(const QString& object);
     // Every command, in menu order.
-    static const std::array<Value, 13>& all();
+    static const std::array<Value, 17>& all();
     // The one process-wide notification every command travels on.
     static AppCommandNotification& notification();
 
 private:
     Value m_value;
 };
+
+// The choices of "Loop Bars", in menu order, for the Playback menu and the editor's toolbar.
+namespace LoopBarsChoices {
+
+inline constexpr std::array<AppCommand, 4> commands = {AppCommand::loopOneBar, AppCommand::loopTwoBars,
+                                                       AppCommand::loopFourBars, AppCommand::loopEightBars};
+
+// "1 Bar", "2 Bars", …
+QString title(AppCommand command);
+
+} // namespace LoopBarsChoices

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 struct Controls {
@@ -132,6 +134,26 @@ TEST(PracticeControls, HalvingAndDoublingStayWithinTheTempoRange) {
         f.click(QLatin1String(c.button));
         EXPECT_EQ(f.model.sourceBPM(), c.newSource);
         EXPECT_EQ(f.model.targetBPM(), c.newTarget);
+    }
+}
+
+TEST(PracticeControls, BeatGridTempoShowsOnceFoundAndUseMakesItTheOriginal) {
+    Controls f;
+    f.model.setSourceBPM(74);
+    f.model.setTargetBPM(60);
+    EXPECT_FALSE(f.button(QStringLiteral("Use"))->isVisibleTo(&f.controls)) << "no beats yet";
+    for (const auto& [gridBPM, text, source] : {std::tuple{148.04, "Beat grid 148.0 BPM", 148.04},
+                                                std::tuple{300.0, "Beat grid 300.0 BPM", 240.0}}) {
+        BeatGrid grid;
+        grid.beats = {1, 2};
+        grid.bpm = gridBPM;
+        f.model.setBeatGrid(grid);
+        QLabel* shown = f.labelEndingWith(QLatin1String(text));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisibleTo(&f.controls));
+        f.click(QStringLiteral("Use"));
+        EXPECT_EQ(f.model.sourceBPM(), source) << text;
+        EXPECT_EQ(f.model.targetBPM(), source) << text;
     }
 }
 

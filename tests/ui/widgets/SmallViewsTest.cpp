@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -230,13 +231,34 @@ TEST(AppCommand, RawValuesRoundTripAndNothingElseIsACommand) {
     for (const AppCommand::Value value :
          {AppCommand::openSong, AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::savePicture,
           AppCommand::playPause, AppCommand::returnToStart, AppCommand::toggleLoop, AppCommand::zoomIn,
-          AppCommand::zoomOut, AppCommand::zoomFit, AppCommand::addSection, AppCommand::updateSection}) {
+          AppCommand::zoomOut, AppCommand::zoomFit, AppCommand::addSection, AppCommand::updateSection,
+          AppCommand::loopOneBar, AppCommand::loopTwoBars, AppCommand::loopFourBars,
+          AppCommand::loopEightBars}) {
         const AppCommand command(value);
         EXPECT_EQ(AppCommand::from(command.rawValue()), command);
     }
     EXPECT_EQ(AppCommand(AppCommand::zoomFit).rawValue(), QStringLiteral("zoomFit"));
     for (const char* text : {"ZoomFit", "zoomfit", "", "zoom Fit"})
         EXPECT_FALSE(AppCommand::from(QLatin1String(text))) << text;
+}
+
+TEST(AppCommand, LoopBarsChoicesCountTheirBarsAndTheirKeysAreDistinct) {
+    QStringList titles;
+    QList<QKeySequence> keys;
+    for (const AppCommand command : LoopBarsChoices::commands) {
+        titles.append(LoopBarsChoices::title(command));
+        keys.append(command.shortcut());
+    }
+    EXPECT_EQ(titles, (QStringList{"1 Bar", "2 Bars", "4 Bars", "8 Bars"}));
+    EXPECT_FALSE(AppCommand(AppCommand::zoomIn).barCount());
+    // No other command may answer to a Loop Bars key.
+    for (const AppCommand::Value value :
+         {AppCommand::openSong, AppCommand::searchYouTube, AppCommand::exportAudio, AppCommand::savePicture,
+          AppCommand::returnToStart, AppCommand::toggleLoop, AppCommand::zoomIn, AppCommand::zoomOut,
+          AppCommand::zoomFit, AppCommand::addSection, AppCommand::updateSection})
+        EXPECT_FALSE(keys.contains(AppCommand(value).shortcut()))
+            << AppCommand(value).rawValue().toStdString();
+    EXPECT_EQ(QSet<QKeySequence>(keys.begin(), keys.end()).size(), 4);
 }
 
 TEST(AppCommand, SendPostsTheRawValue) {
