@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QVector>
 
 // What the moving layer shows in one frame: everything that changes while the song plays.
@@ -24,4 +25,12 @@ struct MovingLayerScene {
     QVector<double> downbeats;
     double beatSeconds = 0;
     int beatsPerBar = 4;
+    // The chords in view (seconds), named as shown; `heard` for the one under the shown time.
+    struct Chord {
+        double start = 0;
+        double end = 0;
+        QString name;
+        bool heard = false;
+    };
+    QVector<Chord> chords;
 };

@@ -2,7 +2,6 @@
 
 #include "engine/TempoModel.h"
 #include "media/SyncProbe.h"
-#include "ui/waveform/ChordLane.h"
 #include "ui/waveform/SectionBands.h"
 #include "ui/waveform/WaveformAccessibility.h"
 #include "ui/waveform/WaveformMouseView.h"
@@ -34,7 +33,6 @@ SongWaveform::SongWaveform(TempoModel& model, std::function<void()> playEditor, 
     WaveformAccessibility::install();
     m_toolbar = new WaveformToolbar(model, viewport, this);
     m_bands = new SectionBands(model, viewport, this);
-    m_chordLane = new ChordLane(model, viewport, this);
     m_panel = new WaveformPanel(model, viewport, this);
     m_transport = new WaveformTransport(model, std::move(playEditor), this);
     auto* column = new QVBoxLayout(this);
@@ -45,7 +43,6 @@ SongWaveform::SongWaveform(TempoModel& model, std::function<void()> playEditor, 
     auto* bandsAndPanel = new QVBoxLayout;
     bandsAndPanel->setSpacing(4);
     bandsAndPanel->addWidget(m_bands);
-    bandsAndPanel->addWidget(m_chordLane);
     bandsAndPanel->addWidget(m_panel);
     column->addLayout(bandsAndPanel);
     column->addWidget(m_transport);
@@ -223,15 +220,12 @@ void SongWaveform::showFrame() {
     const double time = shownTime();
     // The frame reaches the screen one refresh after it is drawn.
     SyncProbe::frame(drawn, drawn + m_frameInterval, time);
-    followTime(time);
+    m_panel->setShownTime(time);
+    m_transport->showTime(time);
 }
 
 void SongWaveform::refreshShownTime() {
-    followTime(shownTime());
-}
-
-void SongWaveform::followTime(double time) {
+    const double time = shownTime();
     m_panel->setShownTime(time);
-    m_chordLane->setShownTime(time);
     m_transport->showTime(time);
 }

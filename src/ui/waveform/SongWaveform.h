@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 
-class ChordLane;
 class SectionBands;
 class TempoModel;
 class WaveformPanel;
@@ -16,7 +15,7 @@ class WaveformViewport;
 struct WaveformMouseSurface;
 
 // The waveform editor under the video: the loop, grid and zoom toolbar, the sections' bands, the
-// chord lane, the waveform panel and the transport row. It turns the panel's mouse decisions into model
+// waveform panel and the transport row. It turns the panel's mouse decisions into model
 // operations, owns the zoom and scroll arithmetic, and carries out the return-to-start, zoom and
 // section menu commands.
 //
@@ -53,7 +52,6 @@ public:
 
     WaveformPanel* panel() const { return m_panel; }
     SectionBands* bands() const { return m_bands; }
-    ChordLane* chordLane() const { return m_chordLane; }
     WaveformToolbar* toolbar() const { return m_toolbar; }
     WaveformTransport* transport() const { return m_transport; }
 
@@ -66,14 +64,11 @@ private:
     void playingChanged();
     void showFrame();
     void refreshShownTime();
-    // Hands a shown time to every part that follows it.
-    void followTime(double time);
 
     TempoModel& m_model;
     WaveformViewport& m_viewport;
     WaveformToolbar* m_toolbar;
     SectionBands* m_bands;
-    ChordLane* m_chordLane;
     WaveformPanel* m_panel;
     WaveformTransport* m_transport;
     std::optional<double> m_seekPreview;

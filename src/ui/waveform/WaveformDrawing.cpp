@@ -2,6 +2,7 @@
 
 #include "ui/theme/Theme.h"
 #include "ui/waveform/BeatGridDrawing.h"
+#include "ui/waveform/ChordLaneDrawing.h"
 #include "ui/waveform/WaveformGeometry.h"
 #include "ui/widgets/Symbols.h"
 
@@ -150,6 +151,7 @@ void paintMovingLayer(QPainter& painter, const MovingLayerScene& scene) {
     BeatGridDrawing::paintBarNumbers(painter, scene);
     paintLoopRegion(painter, scene, xOf(scene.loopStart), xOf(scene.loopEnd));
     paintPlayhead(painter, scene, playheadX);
+    ChordLaneDrawing::paint(painter, scene);
     paintMarker(painter, scene, xOf(scene.loopStart), startMarkerColour);
     paintMarker(painter, scene, xOf(scene.loopEnd), endMarkerColour);
     painter.restore();

@@ -17,7 +17,7 @@ QColor peakColour();
 // The well and its centre line, `width` wide and 150 tall: the unchanging back of the area.
 void paintWell(QPainter& painter, double width);
 
-// Beat grid lines, peaks (the played part brighter), bar numbers, loop region, playhead and markers, clipped
+// Beat grid lines, peaks (the played part brighter), bar numbers, loop region, chords, playhead and markers, clipped
 // to the well's rounded corners.
 void paintMovingLayer(QPainter& painter, const MovingLayerScene& scene);
 

@@ -69,6 +69,11 @@ WaveformPanel::WaveformPanel(TempoModel& model, WaveformViewport& viewport, QWid
     connect(&model, &TempoModel::selectPassageChanged, this, repaint);
     connect(&model, &TempoModel::beatsChanged, this, repaint);
     connect(&model, &TempoModel::downbeatsChanged, this, repaint);
+    // Every change of the key shown moves the chord names.
+    for (const auto changed : {&TempoModel::chordSegmentsChanged, &TempoModel::semitonesChanged,
+                               &TempoModel::fineCentsChanged, &TempoModel::keyEstimateChanged,
+                               &TempoModel::originalChordNamesChanged})
+        connect(&model, changed, this, repaint);
     connect(&viewport, &WaveformViewport::zoomChanged, this, repaint);
     connect(&viewport, &WaveformViewport::scrollChanged, this, repaint);
     updateBusyRow();
@@ -113,6 +118,18 @@ void WaveformPanel::resizeEvent(QResizeEvent*) {
                            row.height());
 }
 
+QVector<MovingLayerScene::Chord> WaveformPanel::chordsInView(double from, double to) const {
+    QVector<MovingLayerScene::Chord> chords;
+    for (const ChordSegment& segment : m_model.chordSegments()) {
+        // Stretches without a chord stay empty.
+        if (segment.end <= from || segment.start >= to || !segment.label.isChord())
+            continue;
+        chords.append({segment.start, segment.end, m_model.shownChordName(segment.label),
+                       m_shownTime >= segment.start && m_shownTime < segment.end});
+    }
+    return chords;
+}
+
 void WaveformPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double viewWidth = width();
@@ -137,6 +154,7 @@ void WaveformPanel::paintEvent(QPaintEvent*) {
         scene.downbeats = m_model.downbeats();
         scene.beatSeconds = m_model.gridBPM() > 0 ? 60 / m_model.gridBPM() : 0;
         scene.beatsPerBar = m_model.beatsPerBar();
+        scene.chords = chordsInView(scene.left * duration, (scene.left + m_viewport.span()) * duration);
         WaveformDrawing::paintMovingLayer(painter, scene);
     }
     WaveformDrawing::paintScrubStrip(painter, QRectF(0, waveformHeight, viewWidth, scrubStripHeight));

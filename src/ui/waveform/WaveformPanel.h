@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/waveform/MovingLayerScene.h"
 #include "ui/waveform/WaveformPeakLayer.h"
 
 #include <QWidget>
@@ -8,9 +9,9 @@ class TempoModel;
 class WaveformMouseView;
 class WaveformViewport;
 
-// The waveform panel: the song's peaks in a rounded well with the loop region, the playhead and
-// the two markers, over a scrub strip with a draggable handle, all under a transparent mouse
-// layer. It draws from the model, the viewport and the time the editor shows; the mouse layer
+// The waveform panel: the song's peaks in a rounded well with the beat grid, the loop region, the
+// playhead, the chords along the top and the two markers, over a scrub strip with a draggable
+// handle, all under a transparent mouse layer. It draws from the model, the viewport and the time the editor shows; the mouse layer
 // reports to the editor. A click or Tab gives it the keyboard (taking it from the target-BPM
 // field, so the space bar plays again); then the Left and Right keys move the playhead by 5
 // seconds.
@@ -39,6 +40,8 @@ protected:
 
 private:
     void updateBusyRow();
+    // The chords overlapping from…to (seconds), named as the model shows them.
+    QVector<MovingLayerScene::Chord> chordsInView(double from, double to) const;
 
     TempoModel& m_model;
     WaveformViewport& m_viewport;

@@ -61,8 +61,6 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
       m_addSection(makeButton(QStringLiteral("Add Section"), QStringLiteral("addSection"), this)),
       m_updateSection(makeButton(QStringLiteral("Update Section"), QStringLiteral("updateSection"), this)),
       m_grid(makeButton(QString(), QStringLiteral("grid"), this)),
-      m_snap(makeButton(QStringLiteral("Snap"), QStringLiteral("snap"), this)),
-      m_loopBars(makeButton(QStringLiteral("Loop Bars…"), QStringLiteral("loopBars"), this)),
       m_zoomOut(makeZoomButton(
           QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoomOut"), QStringLiteral("Zoom out"),
           helpText(QStringLiteral("Zoom out"), AppCommand(AppCommand::zoomOut).shortcut()), this)),
@@ -85,13 +83,9 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
     m_updateSection->setToolTip(helpText(QStringLiteral("Give the chosen section the loop markers’ place"),
                                          AppCommand(AppCommand::updateSection).shortcut()));
 
-    m_grid->setToolTip(QStringLiteral("Beats in a bar of the beat grid"));
+    m_grid->setToolTip(QStringLiteral("The beat grid: beats in a bar, snapping loop markers to beats, and looping "
+                                      "whole bars from the bar under the playhead"));
     m_grid->setMenu(makeGridMenu());
-    m_snap->setCheckable(true);
-    m_snap->setToolTip(QStringLiteral(
-        "Dragged loop markers land on the nearest beat. Hold Shift while dragging to place them freely."));
-    m_loopBars->setToolTip(QStringLiteral("Loop whole bars from the bar under the playhead"));
-    m_loopBars->setMenu(makeLoopBarsMenu());
 
     m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
     m_zoomSlider->setRange(0, maximumSliderPosition);
@@ -119,8 +113,6 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
     row->addWidget(m_addSection);
     row->addWidget(m_updateSection);
     row->addWidget(m_grid);
-    row->addWidget(m_snap);
-    row->addWidget(m_loopBars);
     row->addSpacerItem(new QSpacerItem(6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(8);
@@ -153,7 +145,6 @@ WaveformToolbar::WaveformToolbar(TempoModel& model, WaveformViewport& viewport, 
     for (const auto changed : {&TempoModel::loopStartChanged, &TempoModel::loopEndChanged,
                                &TempoModel::sectionsChanged, &TempoModel::selectedSectionChanged})
         connect(&model, changed, this, &WaveformToolbar::refreshSection);
-    connect(m_snap, &QPushButton::toggled, &model, &TempoModel::setSnapToBeats);
     for (const auto changed :
          {&TempoModel::beatsChanged, &TempoModel::beatsPerBarChanged, &TempoModel::snapToBeatsChanged})
         connect(&model, changed, this, &WaveformToolbar::refreshGrid);
@@ -173,21 +164,22 @@ QString WaveformToolbar::barLengthName(int beatsPerBar) {
 
 QMenu* WaveformToolbar::makeGridMenu() {
     auto* menu = new QMenu(this);
-    auto* choices = new QActionGroup(menu);
+    auto* lengths = new QActionGroup(menu);
     for (const int beats : {4, 3, 6, 12}) {
-        QAction* choice = menu->addAction(barLengthName(beats));
-        choice->setCheckable(true);
-        choice->setData(beats);
-        choices->addAction(choice);
-        connect(choice, &QAction::triggered, this, [this, beats] { m_model.setBeatsPerBar(beats); });
+        QAction* length = menu->addAction(barLengthName(beats));
+        length->setCheckable(true);
+        length->setData(beats);
+        lengths->addAction(length);
+        connect(length, &QAction::triggered, this, [this, beats] { m_model.setBeatsPerBar(beats); });
     }
-    return menu;
-}
-
-QMenu* WaveformToolbar::makeLoopBarsMenu() {
-    auto* menu = new QMenu(this);
+    menu->addSeparator();
+    m_snap = menu->addAction(QStringLiteral("Snap to Beats"));
+    m_snap->setCheckable(true);
+    m_snap->setToolTip(QStringLiteral("Dragged loop markers land on the nearest beat; hold Shift to place them freely"));
+    connect(m_snap, &QAction::toggled, &m_model, &TempoModel::setSnapToBeats);
+    QMenu* loopBars = menu->addMenu(QStringLiteral("Loop Bars"));
     for (const AppCommand command : LoopBarsChoices::commands) {
-        QAction* choice = menu->addAction(LoopBarsChoices::title(command));
+        QAction* choice = loopBars->addAction(LoopBarsChoices::title(command));
         // Shown as a reminder; the Playback menu's items own the keys.
         choice->setShortcut(command.shortcut());
         choice->setShortcutContext(Qt::WidgetShortcut);
@@ -198,12 +190,13 @@ QMenu* WaveformToolbar::makeLoopBarsMenu() {
 }
 
 void WaveformToolbar::refreshGrid() {
-    const bool hasBeats = !m_model.beats().isEmpty();
-    for (QPushButton* button : {m_grid, m_snap, m_loopBars})
-        button->setVisible(hasBeats);
-    m_grid->setText(barLengthName(m_model.beatsPerBar()));
+    m_grid->setVisible(!m_model.beats().isEmpty());
+    // The button tells the grid's state: its bar length, and whether markers snap.
+    const QString length = barLengthName(m_model.beatsPerBar());
+    m_grid->setText(m_model.snapToBeats() ? length + QStringLiteral(" · Snap") : length);
     for (QAction* choice : m_grid->menu()->actions())
-        choice->setChecked(choice->data().toInt() == m_model.beatsPerBar());
+        if (choice->data().isValid())
+            choice->setChecked(choice->data().toInt() == m_model.beatsPerBar());
     const QSignalBlocker quiet(m_snap);
     m_snap->setChecked(m_model.snapToBeats());
 }

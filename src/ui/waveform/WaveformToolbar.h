@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -10,8 +11,8 @@ class TempoModel;
 class WaveformViewport;
 
 // The editor's toolbar: the loop switch, "Clear Loop", the selected passage, "Add Section" and
-// "Update Section" on the left; once the song has beats, the grid's bar length, "Snap" and
-// "Loop Bars…"; zoom out, the zoom slider, zoom in, the zoom factor and "Fit" on
+// "Update Section" on the left; once the song has beats, the grid button (its menu holds the bar
+// length, "Snap to Beats" and "Loop Bars"); zoom out, the zoom slider, zoom in, the zoom factor and "Fit" on
 // the right. Loop controls act on the
 // model; zoom requests go to the editor, which owns the zoom arithmetic.
 class WaveformToolbar : public QWidget {
@@ -27,8 +28,7 @@ public:
     static QString barLengthName(int beatsPerBar);
 
     QPushButton* gridButton() const { return m_grid; }
-    QPushButton* snapSwitch() const { return m_snap; }
-    QPushButton* loopBarsButton() const { return m_loopBars; }
+    QAction* snapSwitch() const { return m_snap; }
 
 Q_SIGNALS:
     // A zoom the user asked for; `step` for the buttons, not for the slider.
@@ -44,7 +44,6 @@ private:
     void refreshZoom();
     void refreshGrid();
     QMenu* makeGridMenu();
-    QMenu* makeLoopBarsMenu();
 
     TempoModel& m_model;
     WaveformViewport& m_viewport;
@@ -54,8 +53,7 @@ private:
     QPushButton* m_addSection;
     QPushButton* m_updateSection;
     QPushButton* m_grid;
-    QPushButton* m_snap;
-    QPushButton* m_loopBars;
+    QAction* m_snap = nullptr;
     QPushButton* m_zoomOut;
     Slider* m_zoomSlider;
     QPushButton* m_zoomIn;

@@ -78,8 +78,9 @@ protected:
         EXPECT_NEAR(passage->second, to, 1e-9);
     }
 
-    QAction* menuChoice(QPushButton* button, const QString& text) {
-        for (QAction* action : button->menu()->actions())
+    // A choice of the grid button's menu or of its submenus.
+    QAction* gridChoice(const QString& text) {
+        for (QAction* action : editor->toolbar()->gridButton()->menu()->findChildren<QAction*>())
             if (action->text() == text)
                 return action;
         ADD_FAILURE() << text.toStdString();
@@ -114,17 +115,17 @@ TEST_F(BeatGridEditorTest, DraggedMarkersAndPassagesLandOnBeatsUnlessShiftIsHeld
     EXPECT_NEAR(model.loopEnd(), 90.0, 1e-9);
 
     // Switched off, nothing snaps.
-    editor->toolbar()->snapSwitch()->click();
+    EXPECT_EQ(editor->toolbar()->gridButton()->text(), QStringLiteral("4/4 · Snap"));
+    editor->toolbar()->snapSwitch()->trigger();
     EXPECT_FALSE(model.snapToBeats());
+    EXPECT_EQ(editor->toolbar()->gridButton()->text(), QStringLiteral("4/4"));
     drag({201, 60}, {403, 60});
     expectPassage(40.2, 80.6);
 }
 
 TEST_F(BeatGridEditorTest, WithoutBeatsTheGridControlsHideAndNothingSnaps) {
     model.setBeatGrid({});
-    for (QPushButton* button : {editor->toolbar()->gridButton(), editor->toolbar()->snapSwitch(),
-                                editor->toolbar()->loopBarsButton()})
-        EXPECT_FALSE(button->isVisibleTo(editor.get())) << button->objectName().toStdString();
+    EXPECT_FALSE(editor->toolbar()->gridButton()->isVisibleTo(editor.get()));
     drag({201, 60}, {403, 60});
     expectPassage(40.2, 80.6);
 }
@@ -132,7 +133,7 @@ TEST_F(BeatGridEditorTest, WithoutBeatsTheGridControlsHideAndNothingSnaps) {
 TEST_F(BeatGridEditorTest, LoopBarsStartsAtTheBarUnderThePlayhead) {
     // 10.3 s lies in bar 5, which runs from 9 s.
     model.seek(10.3 / kDuration);
-    menuChoice(editor->toolbar()->loopBarsButton(), QStringLiteral("2 Bars"))->trigger();
+    gridChoice(QStringLiteral("2 Bars"))->trigger();
     EXPECT_EQ(model.selectedPassage(), std::pair(9.0, 13.0));
     EXPECT_TRUE(model.loopEnabled());
 
@@ -149,22 +150,22 @@ TEST_F(BeatGridEditorTest, LoopBarsStartsAtTheBarUnderThePlayhead) {
 
 TEST_F(BeatGridEditorTest, GridMenuChangesTheBarLengthAndTheBarNumbers) {
     QPushButton* grid = editor->toolbar()->gridButton();
-    EXPECT_EQ(grid->text(), QStringLiteral("4/4"));
+    EXPECT_EQ(grid->text(), QStringLiteral("4/4 · Snap"));
     EXPECT_EQ(barNumberAt(model.downbeats(), 10.3), 5);
 
-    menuChoice(grid, QStringLiteral("3/4"))->trigger();
+    gridChoice(QStringLiteral("3/4"))->trigger();
     EXPECT_EQ(model.beatsPerBar(), 3);
-    EXPECT_EQ(grid->text(), QStringLiteral("3/4"));
+    EXPECT_EQ(grid->text(), QStringLiteral("3/4 · Snap"));
     ASSERT_GE(model.downbeats().size(), 10);
     // Bars of three beats (1.5 s) in the body of the song, whatever the first bar's phase.
     EXPECT_DOUBLE_EQ(model.downbeats()[8] - model.downbeats()[7], 1.5);
     EXPECT_NE(barNumberAt(model.downbeats(), 10.3), 5);
 
-    menuChoice(grid, QStringLiteral("12/8"))->trigger();
+    gridChoice(QStringLiteral("12/8"))->trigger();
     EXPECT_EQ(model.beatsPerBar(), 12);
     EXPECT_DOUBLE_EQ(model.downbeats()[3] - model.downbeats()[2], 6.0);
-    EXPECT_TRUE(menuChoice(grid, QStringLiteral("12/8"))->isChecked());
-    EXPECT_FALSE(menuChoice(grid, QStringLiteral("4/4"))->isChecked());
+    EXPECT_TRUE(gridChoice(QStringLiteral("12/8"))->isChecked());
+    EXPECT_FALSE(gridChoice(QStringLiteral("4/4"))->isChecked());
 }
 
 TEST_F(BeatGridEditorTest, BeatLinesArePaintedOnlyWhereBeatsStandSixPointsApart) {
