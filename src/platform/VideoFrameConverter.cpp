@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -16,6 +17,8 @@ namespace {
 constexpr double kMaxSide = 4096;
 // Rows start on 64-byte boundaries, as the scaler's vector code prefers.
 constexpr int kRowAlignment = 64;
+// Frames lent out at once that the pool takes back: the decode queue and the picture on screen.
+constexpr std::size_t kPooledFrames = 12;
 // Turning works on square tiles so that reads and writes both stay within a few cache lines.
 constexpr int kTurnTile = 32;
 
@@ -106,17 +109,54 @@ void turn(const std::uint32_t* source, QSize size, int sourceStride, std::uint32
     }
 }
 
-std::shared_ptr<std::uint8_t> allocatePixels(std::size_t bytes) {
-    auto* memory = static_cast<std::uint8_t*>(av_malloc(bytes));
-    if (!memory)
-        return nullptr;
-    return std::shared_ptr<std::uint8_t>(memory, [](std::uint8_t* pixels) { av_free(pixels); });
-}
-
 } // namespace
+
+// A fresh allocation for every picture would be a fresh mapping of megabytes, each page of it
+// faulted in again by the scaler.
+struct VideoFrameConverter::PixelPool {
+    std::mutex mutex;
+    std::size_t bytes = 0;
+    std::vector<std::uint8_t*> free;
+
+    ~PixelPool() { dropAll(); }
+    void dropAll() {
+        for (std::uint8_t* pixels : free)
+            av_free(pixels);
+        free.clear();
+    }
+};
+
+VideoFrameConverter::VideoFrameConverter() : m_pool(std::make_shared<PixelPool>()) {}
 
 VideoFrameConverter::~VideoFrameConverter() {
     sws_freeContext(m_scaler);
+}
+
+std::shared_ptr<std::uint8_t> VideoFrameConverter::allocatePixels(std::size_t bytes) {
+    std::uint8_t* memory = nullptr;
+    {
+        const std::lock_guard lock(m_pool->mutex);
+        if (m_pool->bytes != bytes) {
+            m_pool->dropAll();
+            m_pool->bytes = bytes;
+        }
+        if (!m_pool->free.empty()) {
+            memory = m_pool->free.back();
+            m_pool->free.pop_back();
+        }
+    }
+    if (!memory)
+        memory = static_cast<std::uint8_t*>(av_malloc(bytes));
+    if (!memory)
+        return nullptr;
+    // The last copy of a frame may go on any thread.
+    return std::shared_ptr<std::uint8_t>(memory, [pool = m_pool, bytes](std::uint8_t* pixels) {
+        const std::lock_guard lock(pool->mutex);
+        if (pool->bytes == bytes && pool->free.size() < kPooledFrames)
+            pool->free.push_back(pixels);
+        else
+            av_free(pixels);
+    });
 }
 
 QSizeF VideoFrameConverter::displaySize(QSize coded, double sampleAspect, int rotation) {

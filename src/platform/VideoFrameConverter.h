@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QSizeF>
 
+#include <memory>
 #include <vector>
 
 struct AVFrame;
@@ -15,7 +16,7 @@ struct SwsContext;
 // One thread at a time.
 class VideoFrameConverter {
 public:
-    VideoFrameConverter() = default;
+    VideoFrameConverter();
     ~VideoFrameConverter();
 
     VideoFrameConverter(const VideoFrameConverter&) = delete;
@@ -33,7 +34,10 @@ public:
     static QSize frameSize(QSize coded, double sampleAspect, int rotation, QSize box);
 
 private:
+    struct PixelPool;
     bool prepareScaler(const AVFrame& picture, QSize scaled);
+    // Memory for one frame's pixels, from a frame no longer shown when there is one.
+    std::shared_ptr<std::uint8_t> allocatePixels(std::size_t bytes);
 
     // What the scaler was made for; another picture shape or colour encoding needs a new one.
     struct ScalerSetup {
@@ -48,6 +52,8 @@ private:
 
     SwsContext* m_scaler = nullptr;
     ScalerSetup m_setup;
+    // Shared with the frames it lent memory to, which give it back when the last copy goes.
+    std::shared_ptr<PixelPool> m_pool;
     // Scaled but not yet turned pixels, kept between frames.
     std::vector<std::uint32_t> m_unturned;
 };

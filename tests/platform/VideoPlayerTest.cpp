@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/mem.h>
+}
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -339,6 +345,49 @@ TEST(VideoFrameConverter, FrameSizeAppliesPixelAspectRotationViewAndLimits) {
             << c.coded.width() << "x" << c.coded.height() << " sar " << c.sampleAspect << " rotation "
             << c.rotation;
     }
+}
+
+// A grey 64 x 48 picture in the decoder's usual YUV 4:2:0.
+std::unique_ptr<AVFrame, void (*)(AVFrame*)> greyPicture(int luma) {
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> picture(av_frame_alloc(),
+                                                         [](AVFrame* frame) { av_frame_free(&frame); });
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = 64;
+    picture->height = 48;
+    EXPECT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+    std::fill_n(picture->data[0], picture->linesize[0] * 48, std::uint8_t(luma));
+    std::fill_n(picture->data[1], picture->linesize[1] * 24, std::uint8_t(128));
+    std::fill_n(picture->data[2], picture->linesize[2] * 24, std::uint8_t(128));
+    return picture;
+}
+
+std::uint32_t firstPixel(const VideoFrame& frame) {
+    return *reinterpret_cast<const std::uint32_t*>(frame.pixels.get());
+}
+
+TEST(VideoFrameConverter, ReusesTheMemoryOfFramesNoLongerHeldButNeverOfAHeldOne) {
+    VideoFrameConverter converter;
+    const auto dark = greyPicture(40);
+    const auto light = greyPicture(200);
+    const VideoFrame shown = converter.convert(*dark, 0, 1, 0, {});
+    const std::uint32_t shownPixel = firstPixel(shown);
+    VideoFrame queued = converter.convert(*light, 1, 1, 0, {});
+    EXPECT_FALSE(queued.sharesPixelsWith(shown));
+    EXPECT_NE(firstPixel(queued), shownPixel);
+    const std::uint8_t* queuedMemory = queued.pixels.get();
+    queued = {};
+    // Memory handed back to the allocator would likely go to the next request of its size.
+    void* other = av_malloc(std::size_t(shown.bytesPerLine) * 48);
+    const VideoFrame next = converter.convert(*light, 2, 1, 0, {});
+    av_free(other);
+    EXPECT_EQ(next.pixels.get(), queuedMemory) << "the memory of the dropped frame is used again";
+    EXPECT_EQ(firstPixel(shown), shownPixel) << "the frame still held keeps its picture";
+    // Frames may outlive their converter.
+    std::optional<VideoFrameConverter> shortLived(std::in_place);
+    VideoFrame survivor = shortLived->convert(*dark, 3, 1, 0, {});
+    shortLived.reset();
+    EXPECT_EQ(firstPixel(survivor), shownPixel);
+    survivor = {};
 }
 
 TEST_F(VideoPlayerTest, ExactSeeksShowTheFrameOfTheRequestedTime) {
