@@ -243,6 +243,9 @@ int main(int argc, char* argv[]) {
     std::printf("1080p30 H.264, %.0f s at rate 1, from the second second:\n", seconds);
     printFigures("painted", figuresAfter(straight, settled), frameGoals);
     printClockAndCpu(straight, settled, soundOnly);
+    std::printf("  the picture's CPU: %.3f CPU-s per second of playback beyond the song without it  (goal <= "
+                "0.15 CPU-s)\n",
+                straight.cpuPerSecond - soundOnly.cpuPerSecond);
     std::printf("  %.1f resyncs a minute (goal: none at a constant rate)\n",
                 resyncsAfter(bench.videoLog(), settled) * 60.0 / (seconds - 1));
 
