@@ -18,6 +18,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <vector>
@@ -70,14 +71,23 @@ int main(int argc, char* argv[]) {
     std::printf("bench/load: a generated 4-minute stereo 44.1 kHz video\n");
     const QString video = makeVideo(folder);
 
+    // Five runs, each ours right after a bare run, so both meet the same load of a shared machine.
     const QString bareOutput = folder + QStringLiteral("/bare.wav");
-    const double bare = Bench::fastestSeconds(3, [&] { bareFfmpegExtraction(video, bareOutput); });
     QString wav;
-    const double ours = Bench::fastestSeconds(3, [&] {
+    std::vector<double> ratios;
+    for (int run = 1; run <= 5; ++run) {
+        const double bare = Bench::fastestSeconds(1, [&] { bareFfmpegExtraction(video, bareOutput); });
+        // Removing the last run's entry is the benchmark's own setting up, not the extraction's.
         QDir(AppFolders::audioCache()).removeRecursively();
-        wav = *AudioExtractor::extract(video);
-    });
-    Bench::printRatio("extraction (AudioExtractor vs bare ffmpeg)", ours, bare, "<= 1.05x");
+        const double ours = Bench::fastestSeconds(1, [&] { wav = *AudioExtractor::extract(video); });
+        ratios.push_back(ours / bare);
+        std::printf(
+            "extraction run %d: AudioExtractor %.3f s vs bare ffmpeg %.3f s  ratio %.2fx  (goal <= 1.05x)\n",
+            run, ours, bare, ours / bare);
+    }
+    std::printf("%-44s %.2fx to %.2fx over five runs  (goal <= 1.05x in every run)\n",
+                "extraction ratio spread", *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
 
     // Memory first, while nothing of the analyses has been allocated yet.
     const qint64 peaksBytes = SongAnalysis::waveformColumns * static_cast<qint64>(sizeof(float));
