@@ -1,8 +1,10 @@
 #include "cli/StillCommand.h"
 
 #include "cli/CliOptions.h"
+#include "engine/TempoModel.h"
 #include "engine/TempoTime.h"
 #include "media/VideoStills.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -50,6 +52,8 @@ int runStillCommand(const QStringList& arguments) {
     if (!request)
         return failWith(error);
     const QString file = QDir::cleanPath(QFileInfo(request->file).absoluteFilePath());
+    if (const std::optional<Error> refusal = RegularFile::refusal(file))
+        return failWith(TempoModel::openFailureText(*refusal));
     if (!QFileInfo(file).isFile())
         return failWith(QStringLiteral("There is no file “%1”.").arg(request->file));
     if (!QDir().mkpath(request->folder))

@@ -7,6 +7,7 @@
 #include "engine/TempoModel.h"
 #include "media/MediaKind.h"
 #include "platform/NumberText.h"
+#include "platform/RegularFile.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -22,7 +23,11 @@ void TempoModel::open() {
         load(*path);
 }
 
-void TempoModel::load(const QString& path, const std::optional<PracticeState>& restore) {
+bool TempoModel::load(const QString& path, const std::optional<PracticeState>& restore) {
+    if (const std::optional<Error> refusal = RegularFile::refusal(path)) {
+        setStatus(openFailureText(*refusal));
+        return false;
+    }
     stop();
     setOpenedURL(path);
     m_sourceURL.clear();
@@ -107,14 +112,19 @@ void TempoModel::load(const QString& path, const std::optional<PracticeState>& r
         };
         SongAnalysis::run(path, isVideo, reports, cancel);
     });
+    return true;
 }
 
 bool TempoModel::isCurrentLoad(quint64 load, const QString& path) const {
     return load == m_latestLoad && m_openedURL == path;
 }
 
+QString TempoModel::openFailureText(const Error& error) {
+    return QStringLiteral("Could not open: ") + error.description();
+}
+
 void TempoModel::applyOpenFailure(const Error& error) {
-    setStatus(QStringLiteral("Could not open: ") + error.description());
+    setStatus(openFailureText(error));
     // Without a sound there is no key to detect; say so rather than "Detecting…" for ever.
     SongKeyEstimate unreadable;
     unreadable.unreadable = true;

@@ -238,8 +238,11 @@ public:
     void open();
     // Starts loading a song: resets the model for it at once, then extracts and analyses its
     // sound in the background and publishes each result here. A saved record, when valid, is
-    // applied once the analysis is done.
-    void load(const QString& path, const std::optional<PracticeState>& restore = std::nullopt);
+    // applied once the analysis is done. Anything but a regular file is refused at once, with the
+    // reason in the status and the current song kept: returns false then.
+    bool load(const QString& path, const std::optional<PracticeState>& restore = std::nullopt);
+    // The status of a song that could not be opened: "Could not open: " and the reason.
+    static QString openFailureText(const Error& error);
 
     void stop();
 

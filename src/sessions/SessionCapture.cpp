@@ -28,7 +28,8 @@ void SessionCapture::openRecent(RecentSession entry) {
     captureSession();
     if (m_model.playing())
         m_model.stop();
-    m_model.load(song, entry.song);
+    if (!m_model.load(song, entry.song))
+        return;
     m_model.setVolume(std::clamp(entry.songVolume, 0.0, 1.0));
     m_store.upsert(song, [](RecentSession&) {});
 }

@@ -7,8 +7,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -29,10 +30,11 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& arguments) {
+// A run that outlasts `waitMilliseconds` fails the test and is killed.
+CliRun runCli(const QStringList& arguments, int waitMilliseconds = 120000) {
     QProcess process;
     process.start(QStringLiteral(LORVANE_CLI_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_TRUE(process.waitForFinished(waitMilliseconds)) << "still running: " << arguments.join(' ');
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
@@ -107,6 +109,35 @@ TEST(Cli, AnalyzeFailurePrintsTheStatusText) {
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Could not open: "))) << missing.err;
     EXPECT_FALSE(missing.err.endsWith(QStringLiteral("\n\n"))) << "ffmpeg's own line break is not doubled";
     EXPECT_TRUE(missing.out.isEmpty());
+}
+
+// Opening a FIFO would wait for a writer for ever and /dev/zero never ends: every command taking a
+// song refuses them, and a socket or a folder, at once, without reading them. A link to a song is
+// the song.
+TEST(Cli, EveryCommandRefusesWhatIsNotARegularFile) {
+    const QString folder = TestEnvironment::home() + "/picked";
+    const QString out = TestEnvironment::home() + "/out";
+    for (const Fixtures::NotRegularFile& picked : Fixtures::notRegularFiles(folder)) {
+        for (const QStringList& arguments :
+             {QStringList{"analyze", picked.path}, QStringList{"play", picked.path},
+              QStringList{"export", picked.path, out + "/practice.wav"},
+              QStringList{"still", picked.path, "--at", "1", "--out", out}}) {
+            SCOPED_TRACE((picked.kind + ": " + arguments.join(' ')).toStdString());
+            // Far longer than a refusal takes even on a busy machine; a hang fails here.
+            const CliRun run = runCli(arguments, 15000);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, QStringLiteral("Could not open: This is not a regular file.\n"));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(out + "/practice.wav"));
+
+    const QString song = folder + "/clicks.wav";
+    Fixtures::writeWav(song, {44100, 1}, 44100 * 12,
+                       [](int, qint64 frame) { return frame % 22050 < 64 ? 0.9f : 0.0f; });
+    ASSERT_TRUE(QFile::link(song, folder + "/link to clicks.wav"));
+    const CliRun linked = runCli({"analyze", folder + "/link to clicks.wav"});
+    EXPECT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_TRUE(linked.out.contains("120.2 BPM")) << linked.out;
 }
 
 TEST(Cli, PlayPractisesThroughTheOutput) {

@@ -10,7 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace Fixtures {
 
@@ -151,6 +157,31 @@ int pictureAt(const std::vector<PictureTiming>& pictures, double time) {
             found = static_cast<int>(i);
     }
     return found;
+}
+
+std::vector<NotRegularFile> notRegularFiles(const QString& folder) {
+    EXPECT_TRUE(QDir().mkpath(folder));
+    const QDir dir(folder);
+    std::vector<NotRegularFile> made = {{"FIFO", dir.filePath("pipe.mp4")},
+                                        {"socket", dir.filePath("socket")},
+                                        {"folder", dir.filePath("folder.mkv")},
+                                        {"link to /dev/zero", dir.filePath("zeros.wav")}};
+    EXPECT_EQ(::mkfifo(QFile::encodeName(made[0].path).constData(), 0600), 0) << made[0].path;
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(made[1].path);
+    EXPECT_LT(static_cast<std::size_t>(socketPath.size()), sizeof(address.sun_path)) << made[1].path;
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof(address.sun_path) - 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_GE(socket, 0);
+    // The socket's name stays in the folder after the socket is closed.
+    EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << made[1].path;
+    ::close(socket);
+
+    EXPECT_TRUE(dir.mkpath(made[2].path));
+    EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), made[3].path));
+    return made;
 }
 
 } // namespace Fixtures

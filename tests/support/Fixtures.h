@@ -69,4 +69,14 @@ std::vector<PictureTiming> pictureTimings(const QString& path);
 // The index of the last picture at or before song time `time` (the first one when none is).
 int pictureAt(const std::vector<PictureTiming>& pictures, double time);
 
+// Something a user can pick that is not a regular file.
+struct NotRegularFile {
+    QString kind;
+    QString path;
+};
+
+// Made in `folder`: a FIFO, a socket, a folder and a link to /dev/zero, named as songs (the socket
+// without an extension); fails the current test when one cannot be made.
+std::vector<NotRegularFile> notRegularFiles(const QString& folder);
+
 } // namespace Fixtures

@@ -2,6 +2,7 @@
 
 #include "control/PracticeMoves.h"
 #include "media/MediaKind.h"
+#include "platform/RegularFile.h"
 #include "platform/VideoPlayer.h"
 #include "ui/controls/PracticeControls.h"
 #include "ui/controls/TargetBPMField.h"
@@ -172,7 +173,8 @@ bool ContentView::handleDrop(const QMimeData& data) {
 }
 
 void ContentView::openLocation(const QUrl& location) {
-    if (!MediaKind::isMedia(location)) {
+    // Whatever its name, something that is not a regular file gets the model's own refusal.
+    if (!MediaKind::isMedia(location) && !RegularFile::refusal(location.toLocalFile())) {
         m_model.setStatus(QStringLiteral("“") + QFileInfo(location.toLocalFile()).fileName() +
                           QStringLiteral("” isn’t a video or audio file."));
         return;

@@ -14,10 +14,14 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 using namespace WindowFixture;
 
@@ -144,6 +148,55 @@ TEST(ContentView, DroppedMediaFileOpensOnlyTheFirstLocalFile) {
                    QUrl::fromLocalFile(clickSong(QStringLiteral("second.wav")))});
     EXPECT_EQ(f.view->model().openedURL(), first);
     EXPECT_TRUE(f.view->model().busy());
+}
+
+// However it is picked (the open panel, a drop, the recent list, the command line), what is not a
+// regular file is refused before anything opens it, and the window says so at once: a FIFO
+// would otherwise hold the loading for ever.
+TEST(ContentView, RefusesAnythingButARegularFile) {
+    ShownView f;
+    TempoModel& model = f.view->model();
+    FakePanels panels;
+    model.setFilePanels(panels.panels());
+    const std::vector<std::pair<QString, std::function<void(const QString&)>>> ways = {
+        {"open panel",
+         [&](const QString& path) {
+             panels.songToOpen = path;
+             post(QStringLiteral("openSong"));
+         }},
+        {"drop", [&](const QString& path) { drop(*f.view, {QUrl::fromLocalFile(path)}); }},
+        {"recent list",
+         [&](const QString& path) {
+             f.store.upsert(path, [](RecentSession& entry) { entry.title = QStringLiteral("picked"); });
+             f.view->openRecent(f.store.items().first());
+         }},
+        {"command line", [&](const QString& path) { f.view->openLocation(QUrl::fromLocalFile(path)); }},
+    };
+    const QString refusal = QStringLiteral("Could not open: This is not a regular file.");
+    for (const Fixtures::NotRegularFile& picked : Fixtures::notRegularFiles(testFolder() + "/picked")) {
+        for (const auto& [way, open] : ways) {
+            SCOPED_TRACE((picked.kind + " by " + way).toStdString());
+            model.setStatus({});
+            open(picked.path);
+            // No turn of the event loop in between: the refusal is immediate.
+            EXPECT_EQ(model.status(), refusal);
+            EXPECT_FALSE(model.busy());
+            EXPECT_TRUE(model.openedURL().isEmpty());
+            EXPECT_EQ(f.view->findChild<QStackedWidget*>()->currentWidget(), f.view->startScreen());
+            EXPECT_TRUE(std::ranges::any_of(f.view->startScreen()->findChildren<QLabel*>(),
+                                            [&](const QLabel* label) { return label->text() == refusal; }))
+                << "the start screen shows why";
+        }
+    }
+
+    // An open song stays open and playable.
+    const QString song = clickSong();
+    loadAndWait(*f.view, song);
+    const double tempo = model.detectedBPM();
+    drop(*f.view, {QUrl::fromLocalFile(testFolder() + "/picked/pipe.mp4")});
+    EXPECT_EQ(model.status(), refusal);
+    EXPECT_EQ(model.openedURL(), song);
+    EXPECT_EQ(model.detectedBPM(), tempo);
 }
 
 TEST(ContentView, DropWithoutALocalFileIsRefused) {
