@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds Lorvane into build/ (optimised, assertions on).
 # Extra arguments go to CMake's configure step, e.g. -DLORVANE_SANITIZE=thread.
+# LORVANE_BUILD_DIR names another build folder; LORVANE_BUILD_TARGETS builds only those targets.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${LORVANE_BUILD_DIR:-$root/build}
@@ -11,4 +12,5 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build "$build_dir" --parallel "$(nproc)"
+# shellcheck disable=SC2086 # a list of target names
+cmake --build "$build_dir" --parallel "$(nproc)" ${LORVANE_BUILD_TARGETS:+--target $LORVANE_BUILD_TARGETS}

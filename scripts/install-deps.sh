@@ -21,6 +21,8 @@ packages=(
   libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core python3 openssl
   # a private session bus for the media-player (MPRIS) tests
   dbus-daemon
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-14-dev
   # benchmarks and desktop integration checks
   rubberband-cli desktop-file-utils appstream
   # the icons and logo rendered from SVG; the Debian package (CPack reads the binaries with these)

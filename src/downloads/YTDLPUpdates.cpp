@@ -20,9 +20,26 @@ bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// Compares digit runs by value ("2025.01.05.1" after "2025.01.05", "10" after "9") and every
-// other character by its code.
-int compareNumericAware(const QString& a, const QString& b) {
+bool isInstalledCopy(const QFileInfo& entry) {
+    static const QRegularExpression name(
+        QStringLiteral("^yt-dlp-[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}(\\.[0-9]+)?$"));
+    return name.match(entry.fileName()).hasMatch() && !entry.isSymLink() && entry.isFile() &&
+           entry.isExecutable();
+}
+
+std::optional<QString> updateScript() {
+    const auto resources = resourceFolder();
+    if (!resources)
+        return std::nullopt;
+    const QFileInfo script(*resources + QStringLiteral("/Tools/update-ytdlp.sh"));
+    if (!script.isFile())
+        return std::nullopt;
+    return script.filePath();
+}
+
+} // namespace
+
+int YTDLPUpdates::compareVersions(const QString& a, const QString& b) {
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
@@ -56,27 +73,8 @@ int compareNumericAware(const QString& a, const QString& b) {
     return j < b.size() ? -1 : 0;
 }
 
-bool isInstalledCopy(const QFileInfo& entry) {
-    static const QRegularExpression name(
-        QStringLiteral("^yt-dlp-[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}(\\.[0-9]+)?$"));
-    return name.match(entry.fileName()).hasMatch() && !entry.isSymLink() && entry.isFile() &&
-           entry.isExecutable();
-}
-
-std::optional<QString> updateScript() {
-    const auto resources = resourceFolder();
-    if (!resources)
-        return std::nullopt;
-    const QFileInfo script(*resources + QStringLiteral("/Tools/update-ytdlp.sh"));
-    if (!script.isFile())
-        return std::nullopt;
-    return script.filePath();
-}
-
-// The status a finished script leaves: its output trimmed, or the failure text when it failed or
-// printed nothing usable.
-QString scriptResult(const QProcess& script, const QByteArray& output) {
-    if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+QString YTDLPUpdates::checkResult(bool scriptSucceeded, const QByteArray& output) {
+    if (!scriptSucceeded)
         return checkFailedText;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(output);
@@ -84,8 +82,6 @@ QString scriptResult(const QProcess& script, const QByteArray& output) {
         return checkFailedText;
     return text.trimmed();
 }
-
-} // namespace
 
 YTDLPUpdates::YTDLPUpdates() : QObject(QCoreApplication::instance()), m_status(installedStatus()) {}
 
@@ -107,7 +103,7 @@ std::optional<QString> YTDLPUpdates::installed() {
     for (const QFileInfo& entry : entries) {
         if (!isInstalledCopy(entry))
             continue;
-        if (!best || compareNumericAware(best->fileName(), entry.fileName()) < 0)
+        if (!best || compareVersions(best->fileName(), entry.fileName()) < 0)
             best = entry;
     }
     if (!best)
@@ -143,8 +139,10 @@ void YTDLPUpdates::checkNow() {
     m_script->setProgram(QStringLiteral("/bin/bash"));
     m_script->setArguments({*script, directory(), current.value_or(QString())});
     m_script->setStandardErrorFile(QProcess::nullDevice());
-    connect(m_script, &QProcess::finished, this,
-            [this] { finishCheck(scriptResult(*m_script, m_script->readAllStandardOutput())); });
+    connect(m_script, &QProcess::finished, this, [this] {
+        finishCheck(checkResult(m_script->exitStatus() == QProcess::NormalExit && m_script->exitCode() == 0,
+                                m_script->readAllStandardOutput()));
+    });
     connect(m_script, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             finishCheck(checkFailedText);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +25,13 @@ public:
     static std::optional<QString> installed();
     // "yt-dlp 2025.01.15 installed." or that the yt-dlp shipped with the app is in use.
     static QString installedStatus();
+
+    // Orders installed copies' names: digit runs by value ("2025.01.05.1" after "2025.01.05", "10"
+    // after "9"), every other character by its code. Negative, zero or positive, as a comparison.
+    static int compareVersions(const QString& a, const QString& b);
+    // The status a finished update script leaves: its output trimmed, or the failure text when it
+    // failed or printed nothing usable (nothing, or what is not UTF-8).
+    static QString checkResult(bool scriptSucceeded, const QByteArray& output);
 
     const QString& status() const { return m_status; }
     bool checking() const { return m_checking; }

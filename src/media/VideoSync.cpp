@@ -259,7 +259,9 @@ void VideoSync::follow(HostClock::Ticks now, double heard, double heardOnPicture
 }
 
 bool VideoSync::handleLoop(double video, double diff, double nowSec, double rate) {
-    const auto [low, high] = *m_loopRange;
+    // Plain names, not a structured binding: clang before 16 cannot capture one in the lambdas below.
+    const double low = m_loopRange->first;
+    const double high = m_loopRange->second;
     const quint64 item = m_player->currentItemId();
     if (item != m_lastItem) {
         // The looper handed over to the next lap.
