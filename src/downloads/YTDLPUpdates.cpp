@@ -77,10 +77,11 @@ QString YTDLPUpdates::checkResult(bool scriptSucceeded, const QByteArray& output
     if (!scriptSucceeded)
         return checkFailedText;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(output);
+    // Blank output says as little as none: it would leave the status empty.
+    const QString text = QString(decoder.decode(output)).trimmed();
     if (decoder.hasError() || text.isEmpty())
         return checkFailedText;
-    return text.trimmed();
+    return text;
 }
 
 YTDLPUpdates::YTDLPUpdates() : QObject(QCoreApplication::instance()), m_status(installedStatus()) {}

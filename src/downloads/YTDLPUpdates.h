@@ -30,7 +30,7 @@ public:
     // after "9"), every other character by its code. Negative, zero or positive, as a comparison.
     static int compareVersions(const QString& a, const QString& b);
     // The status a finished update script leaves: its output trimmed, or the failure text when it
-    // failed or printed nothing usable (nothing, or what is not UTF-8).
+    // failed or printed nothing usable (nothing, only white space, or what is not UTF-8).
     static QString checkResult(bool scriptSucceeded, const QByteArray& output);
 
     const QString& status() const { return m_status; }

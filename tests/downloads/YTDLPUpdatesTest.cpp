@@ -100,7 +100,8 @@ printf '  yt-dlp 2099.01.01 is up to date.\nSecond line.  \n'
 
 TEST_F(YTDLPUpdatesTest, ReportsAFailedOrMissingScript) {
     for (const QByteArray& script : {QByteArray("echo 'half done'; exit 3"), QByteArray("exit 0"),
-                                     QByteArray("printf 'caf\\351\\n'"), QByteArray("kill -9 $$")}) {
+                                     QByteArray("printf 'caf\\351\\n'"), QByteArray("printf ' \\v\\n'"),
+                                     QByteArray("kill -9 $$")}) {
         useScript(script);
         EXPECT_EQ(checkNow(), checkFailedText) << script.toStdString();
     }
