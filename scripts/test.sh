@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; ends with CTest's summary.
+#
+#   scripts/test.sh [--sanitize] [CTEST ARGUMENTS…]
+#
+# --sanitize builds into build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs the tests there: any memory fault, leak or undefined behaviour fails the test that met it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+configure=()
+if [[ ${1:-} == --sanitize ]]; then
+    shift
+    export LORVANE_BUILD_DIR=${LORVANE_BUILD_DIR:-$root/build-sanitize}
+    configure=(-DLORVANE_SANITIZE=address,undefined)
+    # tests/sanitize/leaks.supp leaves out leaks of third-party libraries, each with its reason.
+    export LSAN_OPTIONS=suppressions=$root/tests/sanitize/leaks.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
 build_dir=${LORVANE_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" "${configure[@]}"
 # Tests run headless: no display, no sound server, their own temporary home. CI runs as root, for
 # whom the web engine cannot start its sandbox: the web view tests turn it off.
 export QT_QPA_PLATFORM=offscreen
