@@ -2,6 +2,7 @@
 #include "engine/TempoModel.h"
 #include "platform/NullAudioOutput.h"
 #include "support/Fixtures.h"
+#include "support/RecordedPlayback.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -190,12 +191,7 @@ TEST(SoundFilters, MovingAControlWhilePlayingNeverClicks) {
 
     TempoModel model;
     NullAudioOutput* output = nullptr;
-    model.setAudioOutputFactory([&output] {
-        auto null = std::make_unique<NullAudioOutput>();
-        null->startRecording(10);
-        output = null.get();
-        return null;
-    });
+    RecordedPlayback::recordInto(model, output, 10);
     model.setSourceURL(song);
     model.setDuration(6);
     model.play();

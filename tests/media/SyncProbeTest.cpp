@@ -3,6 +3,7 @@
 #include "platform/NullAudioOutput.h"
 #include "support/ClickTiming.h"
 #include "support/Fixtures.h"
+#include "support/RecordedPlayback.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,7 @@ TEST(SyncProbe, AClickPlusTheDelayIsWhenItIsHeard) {
     });
     TempoModel model;
     NullAudioOutput* output = nullptr;
-    model.setAudioOutputFactory([&output] {
-        auto null = std::make_unique<NullAudioOutput>();
-        null->startRecording(10);
-        output = null.get();
-        return null;
-    });
+    RecordedPlayback::recordInto(model, output, 10);
     model.setSourceURL(song);
     model.setDuration(6);
     model.play();
