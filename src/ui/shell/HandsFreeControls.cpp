@@ -1,5 +1,6 @@
 #include "ui/shell/HandsFreeControls.h"
 
+#include "ui/shell/AfterFirstPaint.h"
 #include "ui/shell/AppIdentity.h"
 #include "ui/shell/ContentView.h"
 #include "ui/widgets/AppCommand.h"
@@ -38,8 +39,11 @@ HandsFreeControls::HandsFreeControls(QMainWindow& window, ContentView& view)
     connect(&m_midi, &MidiSequencerInput::received, &m_bindings, &MidiBindings::handle);
     connect(&m_midi, &MidiSequencerInput::unavailable, this,
             [](const QString& reason) { qInfo("%s", qPrintable(reason)); });
-    m_midi.start();
-    m_mpris.registerOn(QDBusConnection::sessionBus());
+    // Opening the sequencer and joining the session bus wait for the window to be on the screen.
+    AfterFirstPaint::run(window, *this, [this] {
+        m_midi.start();
+        m_mpris.registerOn(QDBusConnection::sessionBus());
+    });
 
     connect(&AppCommand::notification(), &AppCommandNotification::posted, this,
             [this](const QString& object) {

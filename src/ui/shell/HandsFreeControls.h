@@ -15,7 +15,8 @@ class QMainWindow;
 // Playing without the hands on the computer: the user's own keys, MIDI pedals through the ALSA
 // sequencer port "Lorvane", and the desktop's media keys and player controls (MPRIS). Each starts
 // its practice action in the window's content. None of them needs hardware or a session bus: what
-// is missing stays off, saying so at most once.
+// is missing stays off, saying so at most once. The pedals and the desktop are listened to from the
+// window's first paint on.
 class HandsFreeControls : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "ui/shell/StartupProbe.h"
 
+#include "ui/shell/AfterFirstPaint.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -7,6 +9,12 @@
 #include <cstdio>
 
 namespace {
+
+void reportFirstPaint() {
+    std::fputs("first-paint\n", stdout);
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
 
 class FirstPaintWatcher : public QObject {
 public:
@@ -17,14 +25,7 @@ protected:
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             // Reported once this paint has been delivered and the frame flushed.
-            QMetaObject::invokeMethod(
-                this,
-                [] {
-                    std::fputs("first-paint\n", stdout);
-                    std::fflush(stdout);
-                    QCoreApplication::exit(0);
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [] { reportFirstPaint(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -38,8 +39,17 @@ private:
 namespace StartupProbe {
 
 void watch(QWidget& window) {
-    if (qEnvironmentVariableIsSet("LORVANE_STARTUP_PROBE"))
+    const QByteArray mode = qgetenv("LORVANE_STARTUP_PROBE");
+    if (mode.isEmpty())
+        return;
+    if (mode != "settled") {
         window.installEventFilter(new FirstPaintWatcher(&window));
+        return;
+    }
+    // Posted from the turn that runs the waiting work, so it comes after all of it.
+    AfterFirstPaint::run(window, window, [] {
+        QMetaObject::invokeMethod(qApp, [] { reportFirstPaint(); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace StartupProbe

@@ -1,0 +1,64 @@
+#include "ui/shell/AfterFirstPaint.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+// Counts the paint events a widget has had.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(AfterFirstPaint, TheWorkWaitsForTheFirstPaintAndRunsOnce) {
+    QWidget window;
+    window.resize(200, 100);
+    PaintCounter counter(window);
+    int runs = 0;
+    int paintsBeforeRun = -1;
+    AfterFirstPaint::run(window, window, [&] {
+        ++runs;
+        paintsBeforeRun = counter.paints;
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "the window has not been shown";
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }));
+    EXPECT_GE(paintsBeforeRun, 1);
+
+    // A work waiting for a later paint runs in the same turns as a second run of the first would.
+    bool later = false;
+    AfterFirstPaint::run(window, window, [&] { later = true; });
+    window.repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(AfterFirstPaint, NothingRunsWhenTheOwnerHasGone) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* owner = new QObject;
+    bool ran = false;
+    AfterFirstPaint::run(window, *owner, [&] { ran = true; });
+    delete owner;
+    bool other = false;
+    AfterFirstPaint::run(window, window, [&] { other = true; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other; }));
+    EXPECT_FALSE(ran);
+}
