@@ -47,6 +47,8 @@ ContentView::ContentView(RecentSessions& recent, QWidget* parent)
       m_header(new WindowHeader(m_model, recent)), m_regions(new QStackedWidget),
       m_startScreen(new StartScreen(m_model, recent)) {
     setMinimumSize(minimumWidth, minimumHeight);
+    // Its background covers all of it, so the window paints none of its own underneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     m_model.setFilePanels(FileDialogs::panels(this));
     DownloadsAccess::setFolderChooser(DownloadFolderDialog::chooser(this));
