@@ -1,5 +1,6 @@
 #include "ui/shell/LorvaneApp.h"
 
+#include "ui/shell/AfterFirstPaint.h"
 #include "ui/shell/AppIdentity.h"
 #include "ui/shell/ContentView.h"
 #include "ui/shell/HandsFreeControls.h"
@@ -16,7 +17,6 @@ void LorvaneApp::configure(QApplication& application) {
     QCoreApplication::setApplicationVersion(AppIdentity::version);
     // Lets desktops match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(AppIdentity::appId);
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(AppIdentity::appId, QIcon(QStringLiteral(":/app/icon.svg"))));
     applyAppStyle(application);
 }
 
@@ -30,6 +30,11 @@ std::unique_ptr<QMainWindow> LorvaneApp::createMainWindow() {
     window->setCentralWidget(content);
     LorvaneCommands::addTo(*window->menuBar());
     window->resize(defaultWidth, defaultHeight);
+    // The icon is no part of what the window first shows; the desktop takes it a moment later.
+    AfterFirstPaint::run(*window, *window, [] {
+        QGuiApplication::setWindowIcon(
+            QIcon::fromTheme(AppIdentity::appId, QIcon(QStringLiteral(":/app/icon.svg"))));
+    });
     return window;
 }
 

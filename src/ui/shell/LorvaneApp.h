@@ -20,7 +20,7 @@ public:
 
     // The window titled "Lorvane", with the menus, holding a new ContentView (which sets the
     // window's minimum size), answering the user's own keys, MIDI pedals and the desktop's player
-    // controls (HandsFreeControls).
+    // controls (HandsFreeControls). The application's icon is set once the window is first painted.
     static std::unique_ptr<QMainWindow> createMainWindow();
 
     // The content of a window made by createMainWindow().
