@@ -25,9 +25,13 @@ protected:
 } // namespace
 
 TEST(AfterFirstPaint, TheWorkWaitsForTheFirstPaintAndRunsOnce) {
+    // Its content paints all of it, as the main window's does: the window itself gets no paint.
     QWidget window;
+    auto* content = new QWidget(&window);
+    content->setAttribute(Qt::WA_OpaquePaintEvent);
     window.resize(200, 100);
-    PaintCounter counter(window);
+    content->resize(window.size());
+    PaintCounter counter(*content);
     int runs = 0;
     int paintsBeforeRun = -1;
     AfterFirstPaint::run(window, window, [&] {
@@ -44,7 +48,7 @@ TEST(AfterFirstPaint, TheWorkWaitsForTheFirstPaintAndRunsOnce) {
     // A work waiting for a later paint runs in the same turns as a second run of the first would.
     bool later = false;
     AfterFirstPaint::run(window, window, [&] { later = true; });
-    window.repaint();
+    content->repaint();
     ASSERT_TRUE(QTest::qWaitFor([&] { return later; }));
     EXPECT_EQ(runs, 1);
 }
