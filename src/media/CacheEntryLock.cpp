@@ -1,75 +1,78 @@
 #include "media/CacheEntryLock.h"
 
-#include <QLockFile>
-#include <QSet>
+#include <QFile>
 
-#include <condition_variable>
-#include <mutex>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A plain flock on the lock file and nothing written to it. QLockFile writes its holder into the
+// file and syncs it to disk; that sync waits behind the write-back of the sound just extracted and
+// cost tens of milliseconds per extraction.
 
 namespace {
 
-// The lock files claimed by threads of this process. QLockFile alone would also keep two threads
-// apart, but its waiter polls with growing sleeps of up to seconds; here a waiting thread wakes
-// the moment the holder lets go.
-struct Claims {
-    std::mutex mutex;
-    std::condition_variable released;
-    QSet<QString> held;
+enum class Waiting { untilFree, never };
+
+struct Taken {
+    int descriptor = -1;
+    int error = 0; // errno when the lock file could not be made
 };
 
-Claims& claims() {
-    static Claims instance;
-    return instance;
+bool sameFile(int descriptor, const QByteArray& path) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(descriptor, &opened) == 0 && stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-bool claim(const QString& lockPath, bool wait) {
-    Claims& all = claims();
-    std::unique_lock guard(all.mutex);
-    if (wait)
-        all.released.wait(guard, [&] { return !all.held.contains(lockPath); });
-    else if (all.held.contains(lockPath))
-        return false;
-    all.held.insert(lockPath);
-    return true;
-}
-
-void unclaim(const QString& lockPath) {
-    Claims& all = claims();
-    {
-        const std::lock_guard guard(all.mutex);
-        all.held.remove(lockPath);
+Taken take(const QString& lockPath, Waiting waiting) {
+    const QByteArray path = QFile::encodeName(lockPath);
+    for (;;) {
+        const int descriptor = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor < 0)
+            return Taken{-1, errno};
+        int locked;
+        do
+            locked = flock(descriptor, waiting == Waiting::untilFree ? LOCK_EX : LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const int error = errno;
+            close(descriptor);
+            return Taken{-1, error == EWOULDBLOCK ? 0 : error};
+        }
+        // The holder before removed the file while this one waited for it: the lock is on a file
+        // nobody else will look at, so take the one now at that path.
+        if (sameFile(descriptor, path))
+            return Taken{descriptor, 0};
+        close(descriptor);
     }
-    all.released.notify_all();
 }
 
 } // namespace
 
-// QLockFile's default stale time (30 s) is safe for extractions that run far longer: a living
-// holder keeps a native lock on its lock file, which QLockFile must take before it deletes a lock
-// file it thinks stale. So only lock files of dead processes (recognised at once by their process
-// id) and unreadable ones older than the stale time are ever taken over.
 Result<CacheEntryLock> CacheEntryLock::acquire(const QString& entryPath) {
     const QString lockPath = lockFilePath(entryPath);
-    claim(lockPath, true);
-    auto file = std::make_unique<QLockFile>(lockPath);
-    if (!file->lock()) {
-        unclaim(lockPath);
-        return Error{QStringLiteral("QLockFile"), static_cast<int>(file->error()),
-                     QStringLiteral("Couldn’t create the lock file “%1”.").arg(lockPath)};
+    const Taken taken = take(lockPath, Waiting::untilFree);
+    if (taken.descriptor < 0) {
+        return Error{QStringLiteral("POSIX"), taken.error,
+                     QStringLiteral("Couldn’t create the lock file “%1”: %2")
+                         .arg(lockPath, QString::fromLocal8Bit(std::strerror(taken.error)))};
     }
-    return CacheEntryLock(lockPath, std::move(file));
+    return CacheEntryLock(lockPath, taken.descriptor);
 }
 
 std::optional<CacheEntryLock> CacheEntryLock::tryAcquire(const QString& entryPath) {
     const QString lockPath = lockFilePath(entryPath);
-    if (!claim(lockPath, false))
+    const Taken taken = take(lockPath, Waiting::never);
+    if (taken.descriptor < 0)
         return std::nullopt;
-    auto file = std::make_unique<QLockFile>(lockPath);
-    if (!file->tryLock(0)) {
-        unclaim(lockPath);
-        return std::nullopt;
-    }
-    return CacheEntryLock(lockPath, std::move(file));
+    return CacheEntryLock(lockPath, taken.descriptor);
 }
 
 QString CacheEntryLock::lockFilePath(const QString& entryPath) {
@@ -83,16 +86,17 @@ bool CacheEntryLock::isLockFileName(const QString& fileName) {
     return fileName.endsWith(QLatin1String(".lock")) || fileName.endsWith(QLatin1String(".rmlock"));
 }
 
-CacheEntryLock::CacheEntryLock(QString lockPath, std::unique_ptr<QLockFile> file)
-    : m_lockPath(std::move(lockPath)), m_file(std::move(file)) {}
+CacheEntryLock::CacheEntryLock(QString lockPath, int descriptor)
+    : m_lockPath(std::move(lockPath)), m_descriptor(descriptor) {}
 
 CacheEntryLock::CacheEntryLock(CacheEntryLock&& other) noexcept
-    : m_lockPath(std::move(other.m_lockPath)), m_file(std::move(other.m_file)) {}
+    : m_lockPath(std::move(other.m_lockPath)), m_descriptor(std::exchange(other.m_descriptor, -1)) {}
 
 CacheEntryLock::~CacheEntryLock() {
-    if (!m_file)
+    if (m_descriptor < 0)
         return;
-    // The file first, so that a thread woken below finds it gone.
-    m_file.reset();
-    unclaim(m_lockPath);
+    // Removed while still locked: a waiter then finds its file gone from the folder and takes the
+    // next one, so no two holders ever hold different files of one path.
+    unlink(QFile::encodeName(m_lockPath).constData());
+    close(m_descriptor);
 }
