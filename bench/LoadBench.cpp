@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -38,8 +39,7 @@ QString makeVideo(const QString& folder) {
 }
 
 void bareFfmpegExtraction(const QString& source, const QString& output) {
-    Bench::ffmpeg({"-nostdin", "-copyts", "-i", source, "-map", "0:a:0", "-vn", "-sn", "-dn", "-af",
-                   "aresample=async=1:first_pts=0", "-c:a", "pcm_s24le", "-f", "wav", output});
+    Bench::ffmpeg(AudioExtractor::detail::extractionArguments(source, output));
 }
 
 void bareSndfileRead(const QString& wav) {
@@ -71,15 +71,20 @@ int main(int argc, char* argv[]) {
     std::printf("bench/load: a generated 4-minute stereo 44.1 kHz video\n");
     const QString video = makeVideo(folder);
 
-    // Five runs, each ours right after a bare run, so both meet the same load of a shared machine.
+    // Five runs. Each takes the faster of three tries of the bare command and of ours, tried in
+    // turn, so that both meet the same load of a shared machine and one stall does not decide a run.
     const QString bareOutput = folder + QStringLiteral("/bare.wav");
     QString wav;
     std::vector<double> ratios;
     for (int run = 1; run <= 5; ++run) {
-        const double bare = Bench::fastestSeconds(1, [&] { bareFfmpegExtraction(video, bareOutput); });
-        // Removing the last run's entry is the benchmark's own setting up, not the extraction's.
-        QDir(AppFolders::audioCache()).removeRecursively();
-        const double ours = Bench::fastestSeconds(1, [&] { wav = *AudioExtractor::extract(video); });
+        double bare = std::numeric_limits<double>::infinity();
+        double ours = std::numeric_limits<double>::infinity();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bare = std::min(bare, Bench::fastestSeconds(1, [&] { bareFfmpegExtraction(video, bareOutput); }));
+            // Removing the last try's entry is the benchmark's own setting up, not the extraction's.
+            QDir(AppFolders::audioCache()).removeRecursively();
+            ours = std::min(ours, Bench::fastestSeconds(1, [&] { wav = *AudioExtractor::extract(video); }));
+        }
         ratios.push_back(ours / bare);
         std::printf(
             "extraction run %d: AudioExtractor %.3f s vs bare ffmpeg %.3f s  ratio %.2fx  (goal <= 1.05x)\n",

@@ -134,25 +134,6 @@ bool takesPartInCleaning(const QFileInfo& file) {
     return !entry || CacheEntryLock::tryAcquire(*entry).has_value();
 }
 
-// The input's timestamps are kept, moved so that its earliest stream start is 0 (-start_at_zero,
-// the start the video player drops as well); the resampler fills gaps and pads a sound that starts
-// later than that with silence, so sound and picture keep their distance. For MPEG-TS input ffmpeg
-// moves that start to the earliest stream it uses: a second output that copies every stream to
-// nowhere keeps them all in use.
-QStringList extractionArguments(const QString& source, const QString& output) {
-    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-copyts"),
-            QStringLiteral("-start_at_zero"), QStringLiteral("-i"), source, QStringLiteral("-map"),
-            QStringLiteral("0:a:0"), QStringLiteral("-vn"), QStringLiteral("-sn"), QStringLiteral("-dn"),
-            QStringLiteral("-af"), QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-c:a"),
-            QStringLiteral("pcm_s24le"), QStringLiteral("-f"), QStringLiteral("wav"),
-            // A plain WAV file's sizes stop at 4 GB (90 minutes of 48 kHz 5.1): past that ffmpeg
-            // turns the header it reserved room for into RF64's.
-            QStringLiteral("-rf64"), QStringLiteral("auto"), output, QStringLiteral("-map"),
-            QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
-            QStringLiteral("null"), QStringLiteral("-")};
-}
-
 // At most `count` characters as the user sees them, so that no letter or emoji is cut in half.
 QString leadingCharacters(const QString& text, int count) {
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
@@ -238,7 +219,7 @@ Result<QString> extract(const QString& source, std::stop_token cancel) {
 
     const QString partial = newPartialPath(entry);
     // An absolute path, so that a file named "-x.mp4" cannot pass for an option.
-    const auto ran = runFfmpeg(*program, extractionArguments(standardizedPath(source), partial), cancel);
+    const auto ran = runFfmpeg(*program, detail::extractionArguments(standardizedPath(source), partial), cancel);
     const auto moved = ran ? moveIntoPlace(partial, entry) : ran;
     if (!moved) {
         QFile::remove(partial);
@@ -248,6 +229,25 @@ Result<QString> extract(const QString& source, std::stop_token cancel) {
 }
 
 namespace detail {
+
+// The input's timestamps are kept, moved so that its earliest stream start is 0 (-start_at_zero,
+// the start the video player drops as well); the resampler fills gaps and pads a sound that starts
+// later than that with silence, so sound and picture keep their distance. For MPEG-TS input ffmpeg
+// moves that start to the earliest stream it uses: a second output that copies every stream to
+// nowhere keeps them all in use.
+QStringList extractionArguments(const QString& source, const QString& output) {
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-copyts"),
+            QStringLiteral("-start_at_zero"), QStringLiteral("-i"), source, QStringLiteral("-map"),
+            QStringLiteral("0:a:0"), QStringLiteral("-vn"), QStringLiteral("-sn"), QStringLiteral("-dn"),
+            QStringLiteral("-af"), QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-c:a"),
+            QStringLiteral("pcm_s24le"), QStringLiteral("-f"), QStringLiteral("wav"),
+            // A plain WAV file's sizes stop at 4 GB (90 minutes of 48 kHz 5.1): past that ffmpeg
+            // turns the header it reserved room for into RF64's.
+            QStringLiteral("-rf64"), QStringLiteral("auto"), output, QStringLiteral("-map"),
+            QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+            QStringLiteral("null"), QStringLiteral("-")};
+}
 
 // Every entry from the first one that crosses the limit onward goes, except the one to keep.
 void cleanCache(const QString& keeping) {

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stop_token>
@@ -45,6 +46,10 @@ namespace detail {
 // their sizes count with the WAV's, at the WAV's last use. Callers use extract(); it is declared
 // here for the tests.
 void cleanCache(const QString& keeping);
+
+// ffmpeg's arguments for extracting `source` to `output`; declared here so that the load benchmark
+// can time a bare run of the very same command.
+QStringList extractionArguments(const QString& source, const QString& output);
 
 } // namespace detail
 
