@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     const double anchor = Bench::fastestSeconds(runs, [&] { startUntilFirstPaint(bare); });
     const double libraries = Bench::fastestSeconds(runs, [&] { startUntilFirstPaint(bareWithLibraries); });
     const double ours = Bench::fastestSeconds(runs, [&] { startUntilFirstPaint(lorvane); });
-    Bench::printRatio("start to first painted window", ours, anchor, "<= 1.5x");
+    Bench::printRatio("start to first painted window", ours, anchor, "<= 1.3x");
     Bench::printRatio("  the same, against a bare window with lorvane's libraries", ours, libraries, "none");
     return 0;
 }
