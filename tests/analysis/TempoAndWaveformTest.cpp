@@ -23,7 +23,9 @@ Fixtures::SampleFunction clicksFrom(qint64 firstFrame) {
 }
 
 bool sameBits(const QVector<float>& a, const QVector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), a.size() * sizeof(float)) == 0;
+    // memcmp must not see the null data of an empty vector, even for no bytes.
+    return a.size() == b.size() &&
+           (a.isEmpty() || std::memcmp(a.constData(), b.constData(), a.size() * sizeof(float)) == 0);
 }
 
 } // namespace
