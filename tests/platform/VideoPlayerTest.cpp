@@ -10,6 +10,7 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <QDir>
@@ -28,6 +29,7 @@ extern "C" {
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -388,6 +390,93 @@ TEST(VideoFrameConverter, ReusesTheMemoryOfFramesNoLongerHeldButNeverOfAHeldOne)
     shortLived.reset();
     EXPECT_EQ(firstPixel(survivor), shownPixel);
     survivor = {};
+}
+
+// A picture in one of the decoders' planar YUV layouts, one colour in each quarter: red top left,
+// green top right, blue bottom left, white bottom right (BT.601 studio range).
+std::unique_ptr<AVFrame, void (*)(AVFrame*)> quartersPicture(AVPixelFormat format, QSize size) {
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> picture(av_frame_alloc(),
+                                                         [](AVFrame* frame) { av_frame_free(&frame); });
+    picture->format = format;
+    picture->width = size.width();
+    picture->height = size.height();
+    EXPECT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+    const std::uint8_t colours[4][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {235, 128, 128}};
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shiftX = plane == 0 ? 0 : descriptor->log2_chroma_w;
+        const int shiftY = plane == 0 ? 0 : descriptor->log2_chroma_h;
+        const int width = AV_CEIL_RSHIFT(size.width(), shiftX);
+        const int height = AV_CEIL_RSHIFT(size.height(), shiftY);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int quarter =
+                    ((y << shiftY) >= size.height() / 2 ? 2 : 0) + ((x << shiftX) >= size.width() / 2);
+                picture->data[plane][y * picture->linesize[plane] + x] = colours[quarter][plane];
+            }
+        }
+    }
+    return picture;
+}
+
+// Which of the quarters' colours a pixel shows; '?' for none.
+char quarterColour(std::uint32_t pixel) {
+    const int red = (pixel >> 16) & 0xff, green = (pixel >> 8) & 0xff, blue = pixel & 0xff;
+    if (red > 200 && green > 200 && blue > 200)
+        return 'W';
+    if (red > 200 && green < 60 && blue < 60)
+        return 'R';
+    if (green > 200 && red < 60 && blue < 60)
+        return 'G';
+    if (blue > 200 && red < 60 && green < 60)
+        return 'B';
+    return '?';
+}
+
+TEST(VideoFrameConverter, EveryViewSizeShowsThePictureToItsEdges) {
+    struct Case {
+        QSize box;
+        int rotation;
+        // Corners top left, top right, bottom left, bottom right, then the quarters' middles.
+        const char* colours;
+    };
+    const Case cases[] = {
+        {{}, 0, "RGBWRGBW"},
+        // Halved once, then scaled the rest of the way; twice; odd widths and heights.
+        {{64, 64}, 0, "RGBWRGBW"},
+        {{32, 32}, 0, "RGBWRGBW"},
+        {{101, 101}, 0, "RGBWRGBW"},
+        {{30, 200}, 0, "RGBWRGBW"},
+        // Turned a quarter clockwise: the top left corner ends up top right.
+        {{40, 40}, 90, "BRWGBRWG"},
+    };
+    for (const AVPixelFormat format :
+         {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P}) {
+        const QSize coded(129, 73);
+        const auto picture = quartersPicture(format, coded);
+        VideoFrameConverter converter;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << av_get_pix_fmt_name(format) << " box " << c.box.width()
+                                              << "x" << c.box.height() << " rotation " << c.rotation);
+            const VideoFrame frame = converter.convert(*picture, 0, 1, c.rotation, c.box);
+            ASSERT_FALSE(frame.isNull());
+            EXPECT_EQ(QSize(frame.width, frame.height),
+                      VideoFrameConverter::frameSize(coded, 1, c.rotation, c.box));
+            const int right = frame.width - 1, bottom = frame.height - 1;
+            const QPoint points[] = {{0, 0},
+                                     {right, 0},
+                                     {0, bottom},
+                                     {right, bottom},
+                                     {frame.width / 4, frame.height / 4},
+                                     {3 * frame.width / 4, frame.height / 4},
+                                     {frame.width / 4, 3 * frame.height / 4},
+                                     {3 * frame.width / 4, 3 * frame.height / 4}};
+            std::string colours;
+            for (const QPoint point : points)
+                colours += quarterColour(pixelAt(frame, point.x(), point.y()));
+            EXPECT_EQ(colours, c.colours);
+        }
+    }
 }
 
 TEST_F(VideoPlayerTest, ExactSeeksShowTheFrameOfTheRequestedTime) {
