@@ -32,6 +32,36 @@ QRectF fittedInside(const QRectF& area, QSizeF frame) {
             fitted.height()};
 }
 
+// The frame was made for this size (the view asks for the size it shows, rounded up to whole
+// pixels): scaling it by a fraction of a pixel would only blur it and cost a smooth rescale per
+// paint.
+bool isShownSize(QSize frame, QSizeF shown) {
+    return std::abs(frame.width() - shown.width()) < 1 && std::abs(frame.height() - shown.height()) < 1;
+}
+
+// Paints the frame unscaled, centred on `centre` and aligned to device pixels.
+void paintPixelForPixel(QPainter& painter, QImage image, QPointF centre) {
+    const double ratio = painter.device()->devicePixelRatioF();
+    image.setDevicePixelRatio(ratio);
+    const QPointF corner(std::round(centre.x() * ratio - image.width() / 2.0) / ratio,
+                         std::round(centre.y() * ratio - image.height() / 2.0) / ratio);
+    painter.drawImage(corner, image);
+}
+
+// Paints the frame scaled to `target`, only the part inside `view`: a zoomed picture can be many
+// times its size.
+void paintScaled(QPainter& painter, const QImage& image, const QRectF& target, const QRectF& view) {
+    const QRectF shown = target.intersected(view);
+    if (shown.isEmpty())
+        return;
+    const double scaleX = image.width() / target.width();
+    const double scaleY = image.height() / target.height();
+    const QRectF source((shown.x() - target.x()) * scaleX, (shown.y() - target.y()) * scaleY,
+                        shown.width() * scaleX, shown.height() * scaleY);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(shown, image, source);
+}
+
 void paintMarquee(QPainter& painter, const QRectF& box) {
     painter.setRenderHint(QPainter::Antialiasing);
     // A pen's dash pattern counts in line widths.
@@ -132,16 +162,10 @@ void PlayerLayerView::paintEvent(QPaintEvent*) {
         const QImage image(frame.pixels.get(), frame.width, frame.height, frame.bytesPerLine,
                            QImage::Format_RGB32);
         const QRectF target = fittedInside(toWidget(m_pictureFrame), QSizeF(image.size()));
-        // Only the part inside the view is drawn: a zoomed picture can be many times its size.
-        const QRectF shown = target.intersected(QRectF(rect()));
-        if (!shown.isEmpty()) {
-            const double scaleX = image.width() / target.width();
-            const double scaleY = image.height() / target.height();
-            const QRectF source((shown.x() - target.x()) * scaleX, (shown.y() - target.y()) * scaleY,
-                                shown.width() * scaleX, shown.height() * scaleY);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(shown, image, source);
-        }
+        if (isShownSize(image.size(), target.size() * devicePixelRatioF()))
+            paintPixelForPixel(painter, image, target.center());
+        else
+            paintScaled(painter, image, target, QRectF(rect()));
     }
 
     if (m_marquee)

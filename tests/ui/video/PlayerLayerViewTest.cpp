@@ -325,3 +325,30 @@ TEST_F(PlayerLayerViewTest, PaintsThePlayersFrameAtTheSizeShown) {
     EXPECT_EQ(player.currentFrame().height, 90);
     EXPECT_EQ(colourAt(view.grab().toImage(), 120, 70), Colour::White);
 }
+
+TEST_F(PlayerLayerViewTest, AFrameAtTheSizeShownIsPaintedPixelForPixelInItsPlace) {
+    const std::optional<VideoTrack> track = loadTrack(quartersVideo());
+    ASSERT_TRUE(track.has_value());
+    VideoPlayer player;
+    player.setItem(*track);
+    view.setPlayer(&player);
+    // The picture is 401 × 225.6 points: the frame made for it, rounded to whole pixels, is a
+    // fraction of a pixel larger than the rectangle it fits into.
+    showAt(QSize(401, 300));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentFrame().width == 401; }, kLongWait));
+    const VideoFrame frame = player.currentFrame();
+    ASSERT_EQ(frame.height, 226);
+    const QImage picture(frame.pixels.get(), frame.width, frame.height, frame.bytesPerLine,
+                         QImage::Format_RGB32);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Centred in the bars, the frame's own pixels, unblurred.
+    std::optional<int> top;
+    for (const int candidate : {36, 37, 38}) {
+        if (shown.copy(0, candidate, frame.width, frame.height) == picture)
+            top = candidate;
+    }
+    ASSERT_TRUE(top.has_value()) << "the frame is not painted pixel for pixel";
+    for (const int y : {0, *top - 1, *top + frame.height, shown.height() - 1})
+        EXPECT_EQ(shown.pixel(200, y), qRgb(0, 0, 0)) << "bar row " << y;
+}
