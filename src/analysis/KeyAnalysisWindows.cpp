@@ -48,7 +48,8 @@ int KeyWindowPlan::decimationFor(double sampleRate) {
 qint64 KeyWindowPlan::start(int index) const {
     // With two blocks they sit at 0 and at the span.
     const qint64 divisor = count < 3 ? 1 : count - 1;
-    return index * span / divisor;
+    // In 128 bits: a damaged header can claim a length near the largest 64-bit number.
+    return static_cast<qint64>(static_cast<__int128>(index) * span / divisor);
 }
 
 namespace KeyAnalysisWindows {

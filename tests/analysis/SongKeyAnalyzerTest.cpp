@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -271,6 +272,11 @@ TEST(KeyWindowPlan, SpreadsUpTo72BlocksFromTheStartToTheLastFullBlock) {
              Case{32768, 1, {{0, 0}}},
              Case{32768 + 16384, 2, {{0, 0}, {1, 16384}}},
              Case{32768 + 2 * 16384 + 100, 3, {{0, 0}, {1, 16434}, {2, 32868}}},
+             // What a damaged header may claim.
+             Case{std::numeric_limits<qint64>::max(),
+                  72,
+                  {{1, (std::numeric_limits<qint64>::max() - 32768) / 71},
+                   {71, std::numeric_limits<qint64>::max() - 32768}}},
          }) {
         SCOPED_TRACE(c.length);
         const auto plan = KeyWindowPlan::forFile(44100, c.length);
