@@ -62,12 +62,18 @@ QSize planeSize(int format, QSize size, int plane) {
             AV_CEIL_RSHIFT(size.height(), descriptor->log2_chroma_h)};
 }
 
+// Built for vector instructions, which GCC's -O2 leaves out of loops like this one; clang uses them
+// there anyway and knows no such attribute.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VECTORISED __attribute__((optimize("tree-vectorize")))
+#else
+#define VECTORISED
+#endif
+
 // Averages each 2 × 2 block of a plane into one sample; a last odd column or row is averaged with
 // itself: a small part of what the scaler's own filter costs for the same step, and as sharp.
-// Built for vector instructions, which the optimisation level of the rest of the program leaves out.
-__attribute__((optimize("tree-vectorize"))) void halve(const std::uint8_t* source, int sourceStride,
-                                                       QSize sourceSize, std::uint8_t* target,
-                                                       int targetStride) {
+VECTORISED void halve(const std::uint8_t* source, int sourceStride, QSize sourceSize, std::uint8_t* target,
+                      int targetStride) {
     const int pairs = sourceSize.width() / 2;
     const bool oddColumn = sourceSize.width() % 2 != 0;
     for (int y = 0; y < halvedLength(sourceSize.height()); ++y) {
