@@ -9,6 +9,10 @@
 //   - 4K60 H.264 High at 45 Mb/s, which decodes slower than real time on two cores (first and last
 //     third of the run, to show whether the error grows).
 // The same song played without its picture is the CPU anchor.
+//
+// Arguments name the runs to make (1080p, rate, loop, ts, 4k; all when none). With
+// SYNC_BENCH_FIXTURES naming a folder, the generated videos are kept there and made only once, and
+// the run's logs are left there.
 
 #include "bench/BenchSupport.h"
 #include "media/SyncProbe.h"
@@ -16,7 +20,9 @@
 #include "ui/video/PlayerLayerView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <clocale>
@@ -109,10 +115,11 @@ Figures paintsBetween(const std::vector<std::pair<double, double>>& paints,
 
 void printFigures(const char* what, const Figures& figures, const char* goal) {
     std::printf(
-        "  %s: |painted - heard| median %.2f ms, 99th percentile %.2f ms over %zu paints, %.1f pictures "
-        "a second%s%s\n",
+        "  %s: |painted - heard| median %.2f ms, 99th percentile %.2f ms, largest %.2f ms over %zu paints, "
+        "%.1f pictures a second%s%s\n",
         what, percentile(figures.painted, 0.5) * 1000, percentile(figures.painted, 0.99) * 1000,
-        figures.painted.size(), figures.pictures / std::max(figures.seconds, 1e-9), goal[0] ? " " : "", goal);
+        percentile(figures.painted, 1) * 1000, figures.painted.size(),
+        figures.pictures / std::max(figures.seconds, 1e-9), goal[0] ? " " : "", goal);
 }
 
 // The host instant the heard time first wrapped back to the loop's start.
@@ -199,7 +206,12 @@ Figures figuresAfter(const Run& run, double from) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const QString folder = Bench::isolate();
+    const QString home = Bench::isolate();
+    // The logs go with kept fixtures too, to be read after the run.
+    const QString folder = qEnvironmentVariable("SYNC_BENCH_FIXTURES", home);
+    QDir().mkpath(folder);
+    for (const char* log : {"/video.log", "/probe.log"})
+        QFile::remove(folder + QLatin1String(log));
     qputenv("SCR_VIDEO_LOG", QFile::encodeName(folder + QStringLiteral("/video.log")));
     qputenv("SCR_SYNC_LOG", QFile::encodeName(folder + QStringLiteral("/probe.log")));
     QApplication app(argc, argv);
@@ -214,8 +226,14 @@ int main(int argc, char* argv[]) {
                 "shared, so the figures are noisy\n");
     // Options without spaces, written as one line each.
     const auto ffmpeg = [](const QString& options, const QString& output) {
-        Bench::ffmpeg(options.split(QLatin1Char(' ')) + QStringList{output});
+        if (!QFileInfo(output).isFile() || QFileInfo(output).size() == 0)
+            Bench::ffmpeg(options.split(QLatin1Char(' ')) + QStringList{output});
     };
+    QStringList wanted = app.arguments().mid(1);
+    if (wanted.isEmpty())
+        wanted = {QStringLiteral("1080p"), QStringLiteral("rate"), QStringLiteral("loop"),
+                  QStringLiteral("ts"), QStringLiteral("4k")};
+    const auto runs = [&wanted](const char* name) { return wanted.contains(QLatin1String(name)); };
     const QString video = folder + QStringLiteral("/1080p30.mp4");
     ffmpeg(
         "-f lavfi -i sine=frequency=330:duration=30 -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=30 "
@@ -224,57 +242,71 @@ int main(int argc, char* argv[]) {
     const QString sound = folder + QStringLiteral("/sound only.wav");
     ffmpeg("-i " + video + " -vn -c:a pcm_s16le", sound);
     const QString longInterval = folder + QStringLiteral("/long-interval.ts");
-    ffmpeg(
-        "-f lavfi -i sine=frequency=330:duration=20 -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=20 "
-        "-shortest -c:v libx264 -preset veryfast -x264-params keyint=300:min-keyint=300:scenecut=0 "
-        "-pix_fmt yuv420p -c:a aac",
-        longInterval);
+    if (runs("ts"))
+        ffmpeg("-f lavfi -i sine=frequency=330:duration=20 -f lavfi -i "
+               "testsrc2=size=1920x1080:rate=30:duration=20 "
+               "-shortest -c:v libx264 -preset veryfast -x264-params keyint=300:min-keyint=300:scenecut=0 "
+               "-pix_fmt yuv420p -c:a aac",
+               longInterval);
     // Noise keeps the bit rate at what a camera gives.
     const QString uhd = folder + QStringLiteral("/4K60.mp4");
-    ffmpeg("-f lavfi -i sine=frequency=330:duration=16 -f lavfi -i "
-           "testsrc2=size=3840x2160:rate=60:duration=16,noise=alls=8:allf=t -shortest -c:v libx264 "
-           "-preset superfast -profile:v high -b:v 45M -maxrate 45M -bufsize 90M -pix_fmt yuv420p -c:a aac",
-           uhd);
+    if (runs("4k"))
+        ffmpeg(
+            "-f lavfi -i sine=frequency=330:duration=16 -f lavfi -i "
+            "testsrc2=size=3840x2160:rate=60:duration=16,noise=alls=8:allf=t -shortest -c:v libx264 "
+            "-preset superfast -profile:v high -b:v 45M -maxrate 45M -bufsize 90M -pix_fmt yuv420p -c:a aac",
+            uhd);
 
     const Run soundOnly = bench.play(sound, seconds, std::nullopt);
 
-    const Run straight = bench.play(video, seconds, std::nullopt);
-    const double settled = straight.samples.front().hostSeconds + 1.0;
-    std::printf("1080p30 H.264, %.0f s at rate 1, from the second second:\n", seconds);
-    printFigures("painted", figuresAfter(straight, settled), frameGoals);
-    printClockAndCpu(straight, settled, soundOnly);
-    std::printf("  the picture's CPU: %.3f CPU-s per second of playback beyond the song without it  (goal <= "
-                "0.15 CPU-s)\n",
-                straight.cpuPerSecond - soundOnly.cpuPerSecond);
-    std::printf("  %.1f resyncs a minute (goal: none at a constant rate)\n",
-                resyncsAfter(bench.videoLog(), settled) * 60.0 / (seconds - 1));
+    if (runs("1080p")) {
+        const Run straight = bench.play(video, seconds, std::nullopt);
+        const double settled = straight.samples.front().hostSeconds + 1.0;
+        std::printf("1080p30 H.264, %.0f s at rate 1, from the second second:\n", seconds);
+        printFigures("painted", figuresAfter(straight, settled), frameGoals);
+        printClockAndCpu(straight, settled, soundOnly);
+        std::printf(
+            "  the picture's CPU: %.3f CPU-s per second of playback beyond the song without it  (goal <= "
+            "0.15 CPU-s)\n",
+            straight.cpuPerSecond - soundOnly.cpuPerSecond);
+        std::printf("  %.1f resyncs a minute (goal: none at a constant rate)\n",
+                    resyncsAfter(bench.videoLog(), settled) * 60.0 / (seconds - 1));
+    }
 
-    const Run faster = bench.play(video, seconds, std::nullopt, 1.5);
-    const double changed = faster.samples.front().hostSeconds + seconds / 2;
-    std::printf("1080p30 H.264 at rate 1, then 1.5 from halfway, from half a second after the change:\n");
-    printFigures("painted", figuresAfter(faster, changed + 0.5), "(goal: median <= 2 ms)");
-    printClockAndCpu(faster, changed + 0.5, soundOnly);
+    if (runs("rate")) {
+        const Run faster = bench.play(video, seconds, std::nullopt, 1.5);
+        const double changed = faster.samples.front().hostSeconds + seconds / 2;
+        std::printf("1080p30 H.264 at rate 1, then 1.5 from halfway, from half a second after the change:\n");
+        printFigures("painted", figuresAfter(faster, changed + 0.5), "(goal: median <= 2 ms)");
+        printClockAndCpu(faster, changed + 0.5, soundOnly);
+    }
 
-    const Run looped = bench.play(video, seconds, std::pair{1.0, 2.5});
-    std::printf("1080p30 H.264 looping 1.0-2.5 s, from the first wrap:\n");
-    printFigures("painted", figuresAfter(looped, firstWrap(looped.samples)), frameGoals);
-    printClockAndCpu(looped, firstWrap(looped.samples), soundOnly);
+    if (runs("loop")) {
+        const Run looped = bench.play(video, seconds, std::pair{1.0, 2.5});
+        std::printf("1080p30 H.264 looping 1.0-2.5 s, from the first wrap:\n");
+        printFigures("painted", figuresAfter(looped, firstWrap(looped.samples)), frameGoals);
+        printClockAndCpu(looped, firstWrap(looped.samples), soundOnly);
+    }
 
-    const Run tsLoop = bench.play(longInterval, seconds, std::pair{3.0, 5.0});
-    std::printf("1080p30 H.264 .ts, keyframes 10 s apart, looping 3-5 s, from the first wrap:\n");
-    printFigures("painted", figuresAfter(tsLoop, firstWrap(tsLoop.samples)), frameGoals);
-    printClockAndCpu(tsLoop, firstWrap(tsLoop.samples), soundOnly);
+    if (runs("ts")) {
+        const Run tsLoop = bench.play(longInterval, seconds, std::pair{3.0, 5.0});
+        std::printf("1080p30 H.264 .ts, keyframes 10 s apart, looping 3-5 s, from the first wrap:\n");
+        printFigures("painted", figuresAfter(tsLoop, firstWrap(tsLoop.samples)), frameGoals);
+        printClockAndCpu(tsLoop, firstWrap(tsLoop.samples), soundOnly);
+    }
 
-    const double uhdSeconds = 14;
-    const Run heavy = bench.play(uhd, uhdSeconds, std::nullopt);
-    const double start = heavy.samples.front().hostSeconds + 1.0;
-    const double third = (heavy.samples.back().hostSeconds - start) / 3;
-    std::printf("4K60 H.264 High 45 Mb/s, %.0f s at rate 1, from the second second:\n", uhdSeconds);
-    printFigures("whole run", figuresAfter(heavy, start), "(goal: 99th percentile <= 100 ms)");
-    printFigures("first third", paintsBetween(heavy.paints, heavy.samples, start, start + third, 0), "");
-    printFigures("last third",
-                 paintsBetween(heavy.paints, heavy.samples, start + 2 * third, start + 3 * third, 0),
-                 "(goal: no growth from the first third)");
-    printClockAndCpu(heavy, start, soundOnly);
+    if (runs("4k")) {
+        const double uhdSeconds = 14;
+        const Run heavy = bench.play(uhd, uhdSeconds, std::nullopt);
+        const double start = heavy.samples.front().hostSeconds + 1.0;
+        const double third = (heavy.samples.back().hostSeconds - start) / 3;
+        std::printf("4K60 H.264 High 45 Mb/s, %.0f s at rate 1, from the second second:\n", uhdSeconds);
+        printFigures("whole run", figuresAfter(heavy, start), "(goal: 99th percentile <= 100 ms)");
+        printFigures("first third", paintsBetween(heavy.paints, heavy.samples, start, start + third, 0), "");
+        printFigures("last third",
+                     paintsBetween(heavy.paints, heavy.samples, start + 2 * third, start + 3 * third, 0),
+                     "(goal: no growth from the first third)");
+        printClockAndCpu(heavy, start, soundOnly);
+    }
     return 0;
 }
