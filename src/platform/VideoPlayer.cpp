@@ -18,6 +18,13 @@ constexpr double kShortestLap = 0.01;
 constexpr double kLongestDecodeOn = 5;
 // A timer interval in milliseconds stays well inside an int.
 constexpr HostClock::Ticks kLongestWait = 3'600'000'000'000ULL;
+// Paints that land later than this after their timer were held up by something else: the pictures
+// are not picked further ahead than this.
+constexpr double kLongestPaintLatency = 0.02;
+// Each paint moves the latency estimate by this share of how late it landed, and by no more than
+// kLatencyStep, so a paint held up once hardly moves it and the estimate settles without swinging.
+constexpr double kLatencyGain = 0.25;
+constexpr double kLatencyStep = 0.0005;
 
 double validRate(double rate) {
     return std::isfinite(rate) && rate > 0 ? rate : 0;
@@ -28,7 +35,7 @@ double validRate(double rate) {
 VideoPlayer::VideoPlayer(QObject* parent) : QObject(parent) {
     m_frameTimer.setSingleShot(true);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_frameTimer, &QTimer::timeout, this, &VideoPlayer::refresh);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] { refresh(true); });
 }
 
 VideoPlayer::~VideoPlayer() {
@@ -215,9 +222,11 @@ VideoFrame VideoPlayer::currentFrame() {
     assertOwnThread();
     const HostClock::Ticks now = HostClock::now();
     catchUp(now);
-    const VideoFramePick pick = pickFrame(now);
+    const Pick pick = pickFrame(paintedAt(now));
     if (!pick.frame.isNull())
         m_shownFrame = pick.frame;
+    if (!m_announcing)
+        notePaint(now);
     return m_shownFrame;
 }
 
@@ -281,24 +290,55 @@ void VideoPlayer::publishPlan() {
         m_decoder->setPlan(plan);
 }
 
-VideoFramePick VideoPlayer::pickFrame(HostClock::Ticks now) {
-    if (!m_item || !m_decoder)
-        return {};
-    VideoFramePick pick = m_decoder->pick(m_generation, m_lap, m_clock.timeAt(now));
-    if (!pick.frame.isNull())
-        m_itemReady = true;
-    return pick;
+HostClock::Ticks VideoPlayer::paintedAt(HostClock::Ticks now) const {
+    return now + HostClock::ticks(m_paintLatency);
 }
 
-void VideoPlayer::refresh() {
+VideoPlayer::Pick VideoPlayer::pickFrame(HostClock::Ticks shownAt) {
+    if (!m_item || !m_decoder)
+        return {};
+    const double time = m_clock.timeAt(shownAt);
+    if (m_item->loops && m_clock.rate > 0 && time >= m_item->end) {
+        // The paint lands after the wrap: it shows the next lap, whose first pictures are ready.
+        const double lapStart = m_item->start;
+        const auto onThisClock = [&](double lapTime) { return m_item->end + (lapTime - lapStart); };
+        const VideoFramePick next = m_decoder->pick(m_generation, m_lap + 1, lapStart + (time - m_item->end));
+        if (!next.frame.isNull()) {
+            return {next.frame, onThisClock(next.frame.time),
+                    next.nextTime ? std::optional(onThisClock(*next.nextTime)) : std::nullopt};
+        }
+    }
+    const VideoFramePick pick = m_decoder->pick(m_generation, m_lap, time);
+    if (!pick.frame.isNull())
+        m_itemReady = true;
+    return {pick.frame, pick.frame.time, pick.nextTime};
+}
+
+void VideoPlayer::refresh(bool onTime) {
     const HostClock::Ticks now = HostClock::now();
     catchUp(now);
-    const VideoFramePick pick = pickFrame(now);
+    const Pick pick = pickFrame(paintedAt(now));
     if (!pick.frame.isNull() && !pick.frame.sharesPixelsWith(m_shownFrame)) {
         m_shownFrame = pick.frame;
+        // Only a picture that was ready before it was due tells how late its paint lands.
+        m_paintDue.reset();
+        if (onTime && m_clock.rate > 0 && pick.clockTime > m_clock.anchorTime)
+            m_paintDue = m_clock.hostWhen(pick.clockTime);
+        m_announcing = true;
         Q_EMIT frameChanged();
+        m_announcing = false;
     }
     scheduleFrameTimer(now, pick.nextTime);
+}
+
+void VideoPlayer::notePaint(HostClock::Ticks now) {
+    if (!m_paintDue)
+        return;
+    const double late =
+        now >= *m_paintDue ? HostClock::seconds(now - *m_paintDue) : -HostClock::seconds(*m_paintDue - now);
+    m_paintDue.reset();
+    const double step = std::clamp(kLatencyGain * late, -kLatencyStep, kLatencyStep);
+    m_paintLatency = std::clamp(m_paintLatency + step, 0.0, kLongestPaintLatency);
 }
 
 void VideoPlayer::scheduleFrameTimer(HostClock::Ticks now, std::optional<double> nextFrameTime) {
@@ -306,20 +346,30 @@ void VideoPlayer::scheduleFrameTimer(HostClock::Ticks now, std::optional<double>
         m_frameTimer.stop();
         return;
     }
-    // The next change on screen: the next queued frame, or the end of the item or lap. Without a
-    // queued frame the decode thread's news brings the next one.
-    std::optional<HostClock::Ticks> due = m_clock.hostWhen(m_item->end);
-    if (nextFrameTime) {
-        const auto frameDue = m_clock.hostWhen(*nextFrameTime);
-        if (frameDue && (!due || *frameDue < *due))
-            due = frameDue;
+    // The next change on screen: the next queued frame, or the end of the item or lap, each
+    // early by the paint latency. Without a queued frame the decode thread's news brings the
+    // next one.
+    const HostClock::Ticks latency = HostClock::ticks(m_paintLatency);
+    const auto early = [latency](HostClock::Ticks due) { return due > latency ? due - latency : 0; };
+    std::optional<HostClock::Ticks> fireAt;
+    if (const auto endDue = m_clock.hostWhen(m_item->end)) {
+        // Once the paint shows the next lap, the timer still moves the lap on at the end itself.
+        if (m_clock.timeAt(paintedAt(now)) < m_item->end)
+            fireAt = early(*endDue);
+        else if (*endDue > now)
+            fireAt = *endDue;
     }
-    if (!due) {
+    if (nextFrameTime) {
+        if (const auto frameDue = m_clock.hostWhen(*nextFrameTime);
+            frameDue && (!fireAt || early(*frameDue) < *fireAt))
+            fireAt = early(*frameDue);
+    }
+    if (!fireAt) {
         m_frameTimer.stop();
         return;
     }
-    const HostClock::Ticks wait = std::min(*due > now ? *due - now : 0, kLongestWait);
-    // Rounded up, so the frame is due when the timer fires; never 0, so nothing spins.
+    const HostClock::Ticks wait = std::min(*fireAt > now ? *fireAt - now : 0, kLongestWait);
+    // Rounded up, so the timer never fires before its instant; never 0, so nothing spins.
     const auto milliseconds = static_cast<int>(std::max<HostClock::Ticks>(1, (wait + 999'999) / 1'000'000));
     m_frameTimer.start(milliseconds);
 }

@@ -16,7 +16,6 @@
 #include <vector>
 
 class VideoDecoding;
-struct VideoFramePick;
 
 // Plays the picture of a video track and hands out the frame to paint: one item, or a looper
 // whose every lap is a new item; a clock that can start at an exact host-clock instant; exact
@@ -105,8 +104,22 @@ private:
     // The frames start afresh at `time`.
     void reposition(double time);
     void publishPlan();
-    VideoFramePick pickFrame(HostClock::Ticks now);
-    void refresh();
+    // A picture picked for the screen, with its time and the next one's on this lap's clock
+    // (past the lap's end for the next lap's pictures).
+    struct Pick {
+        VideoFrame frame;
+        double clockTime = 0;
+        std::optional<double> nextTime;
+    };
+
+    // The host instant whose picture a paint asked for now puts on screen.
+    HostClock::Ticks paintedAt(HostClock::Ticks now) const;
+    // The picture on screen at host instant `shownAt`; in the last moments of a lap, the next
+    // lap's first picture.
+    Pick pickFrame(HostClock::Ticks shownAt);
+    // `onTime`: called by the frame timer, so the paint that follows shows how late paints land.
+    void refresh(bool onTime = false);
+    void notePaint(HostClock::Ticks now);
     void scheduleFrameTimer(HostClock::Ticks now, std::optional<double> nextFrameTime);
     void forgetFrame();
     void handleDecoderNews();
@@ -129,6 +142,13 @@ private:
     std::optional<PendingSeek> m_pendingSeek;
     std::vector<SeekCompletion> m_unfinishedSeeks;
     QTimer m_frameTimer;
+    // How long after its timer a picture's paint lands (timer, event loop and paint), smoothed:
+    // the timer fires and pictures are picked this much ahead, so the one painted is the one due.
+    double m_paintLatency = 0;
+    // When the picture the frame timer last put up was due, until its paint reports.
+    std::optional<HostClock::Ticks> m_paintDue;
+    // frameChanged is being emitted: a frame asked for meanwhile is not a paint.
+    bool m_announcing = false;
     // Started with the first picture to decode, so that the decoding module loads only then.
     std::unique_ptr<VideoDecoding> m_decoder;
 };
