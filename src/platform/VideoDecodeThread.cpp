@@ -306,7 +306,7 @@ bool VideoDecodeThread::shedWork(Reader& reader, const VideoClock& clock, double
     const double interval = reader.decoder->frameInterval().value_or(kAssumedFrameInterval) / clock.rate;
     const VideoShedding::Step step =
         m_shedding.observe((clockTime - pictureTime) / clock.rate, interval, HostClock::seconds(now));
-    reader.decoder->setSkipNonReference(step.level == VideoShedding::Level::NonReference);
+    reader.decoder->setShedding(step.level);
     if (!step.jumpAhead)
         return true;
     reader.jumpTarget = clockTime + *step.jumpAhead * clock.rate;

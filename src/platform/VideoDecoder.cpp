@@ -148,7 +148,9 @@ struct VideoDecoder::State {
     // The keyframe whose pictures are being read, while reading runs on from it.
     std::optional<std::int64_t> runKeyframe;
 
-    bool skipNonReference = false;
+    VideoShedding::Level shedding = VideoShedding::Level::Full;
+    // Back from decoding only keyframes: the pictures before the next one lack their references.
+    bool keyframesUntilNextKey = false;
     // Packets are read but not decoded until a keyframe shown at or after this time: after a
     // seek the first keyframe (decoding anything before it costs as much and shows nothing),
     // after a jump the first one ahead of the clock.
@@ -228,16 +230,28 @@ bool VideoDecoder::State::startsAfterTarget() const {
 }
 
 void VideoDecoder::State::chooseSkipping() {
-    bool nonReference = skipNonReference;
+    using Level = VideoShedding::Level;
+    AVDiscard discard = shedding == Level::Keyframes       ? AVDISCARD_NONKEY
+                        : shedding == Level::Bidirectional ? AVDISCARD_BIDIR
+                        : shedding == Level::NonReference  ? AVDISCARD_NONREF
+                                                           : AVDISCARD_DEFAULT;
+    if (keyframesUntilNextKey && (packet->flags & AV_PKT_FLAG_KEY))
+        keyframesUntilNextKey = false;
+    if (keyframesUntilNextKey)
+        discard = AVDISCARD_NONKEY;
     if (packet->pts != AV_NOPTS_VALUE) {
         const double time = itemTime(packet->pts);
         // Decoding forward to a seek target, a picture that no other picture refers to and that a
         // later one at or before the target replaces is never shown: the decoder may drop it.
-        nonReference = nonReference || latestBeforeTarget > time;
+        if (latestBeforeTarget > time)
+            discard = std::max(discard, AVDISCARD_NONREF);
         if (time <= seekTarget)
             latestBeforeTarget = std::max(latestBeforeTarget, time);
     }
-    codec->skip_frame = nonReference ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    codec->skip_frame = discard;
+    // Without the loop filter the pictures left blur a little until the next keyframe, at a fifth
+    // less work.
+    codec->skip_loop_filter = shedding >= Level::Bidirectional ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
 }
 
 void VideoDecoder::State::sendNextPacket() {
@@ -453,7 +467,8 @@ void VideoDecoder::seek(double time) {
     state.fromStart = false;
     state.triedKnownKeyframe = false;
     // The picture asked for may be one that no other refers to: decode everything up to it.
-    state.skipNonReference = false;
+    state.shedding = VideoShedding::Level::Full;
+    state.keyframesUntilNextKey = false;
     if (time < state.firstTime())
         state.seekToStart();
     else if (!state.seekToKnownKeyframe(time))
@@ -493,8 +508,14 @@ std::optional<DecodedPicture> VideoDecoder::next(int packetBudget) {
     return std::nullopt;
 }
 
-void VideoDecoder::setSkipNonReference(bool skip) {
-    m_state->skipNonReference = skip;
+void VideoDecoder::setShedding(VideoShedding::Level level) {
+    State& state = *m_state;
+    const bool fromKeyframesOnly = state.shedding == VideoShedding::Level::Keyframes;
+    if (level == VideoShedding::Level::Keyframes)
+        state.keyframesUntilNextKey = false;
+    else if (fromKeyframesOnly)
+        state.keyframesUntilNextKey = true;
+    state.shedding = level;
 }
 
 void VideoDecoder::skipToKeyframeAfter(double time) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VideoShedding.h"
+
 #include <QString>
 
 #include <memory>
@@ -63,9 +65,10 @@ public:
     // cannot be read any further, or once `packetBudget` packets gave no picture.
     std::optional<DecodedPicture> next(int packetBudget = -1);
 
-    // Shedding work when pictures run late: leave out the pictures no other picture refers to,
-    // and leave out everything up to the first keyframe shown at or after `time`.
-    void setSkipNonReference(bool skip);
+    // Shedding work when pictures run late: leave out what `level` says, and leave out
+    // everything up to the first keyframe shown at or after `time`. A seek decodes every picture
+    // again until the level is set anew.
+    void setShedding(VideoShedding::Level level);
     void skipToKeyframeAfter(double time);
 
 private:

@@ -3,13 +3,15 @@
 #include <optional>
 
 // How much decoding work a player leaves out while its pictures run late, in steps: every picture
-// decoded; the pictures no other picture refers to left out; and, when still behind, a jump to the
-// next keyframe ahead of the clock. It returns to decoding every picture once it has kept ahead for
-// a while (longer after each return that fell behind again soon). Pictures replaced before they
-// are due are never converted for the screen; that needs no step.
+// decoded; the pictures no other picture refers to left out; every B-picture left out and the rest
+// decoded without their loop filter; only keyframes. When still behind it jumps to the next
+// keyframe ahead of the clock; a jump soon after the last one leaves out the B-pictures too, and
+// a jump that lands late steps a level down. It steps back up a level once it has kept ahead for
+// a while (longer after each return that fell behind again soon). Pictures replaced before they are due are
+// never converted for the screen; that needs no step.
 class VideoShedding {
 public:
-    enum class Level { Full, NonReference };
+    enum class Level { Full, NonReference, Bidirectional, Keyframes };
 
     struct Step {
         Level level = Level::Full;
@@ -34,10 +36,13 @@ private:
     std::optional<double> m_aheadSince;
     // Since when pictures have been decoded more than jumpLag after their time.
     std::optional<double> m_lateSince;
+    // When decoding last jumped ahead, and whether the picture it landed on is still to come.
+    std::optional<double> m_lastJump;
+    bool m_landing = false;
     // How long it must keep ahead before all pictures are decoded again.
     double m_recoveryWait = 1.0;
-    // When all pictures were last decoded again, to see whether that lasted.
-    std::optional<double> m_fullSince;
+    // When the level last stepped up, to see whether that lasted.
+    std::optional<double> m_steppedUpAt;
     // Host seconds the decoding of one picture took lately, to aim a jump far enough ahead.
     std::optional<double> m_lastDecoded;
     double m_pictureCost = 0;

@@ -21,19 +21,24 @@ TEST(VideoShedding, StepsDownWhenLateAndBackWhenAheadForLonger) {
     };
     const Reading readings[] = {
         {0.0, -0.05, Level::Full, false},
-        {0.1, 0.01, Level::Full, false},          // late by less than a picture: nothing to shed
-        {0.2, 0.03, Level::NonReference, false},  // late: pictures no other refers to are left out
-        {0.3, 0.15, Level::NonReference, false},  // well behind; give that a moment to help
+        {0.1, 0.01, Level::Full, false},         // late by less than a picture: nothing to shed
+        {0.2, 0.03, Level::NonReference, false}, // late: pictures no other refers to are left out
+        {0.3, 0.15, Level::NonReference, false}, // well behind; give that a moment to help
         {0.5, 0.15, Level::NonReference, false},
         {0.56, 0.2, Level::NonReference, true},   // a quarter second later still: jump ahead
-        {0.6, 0.7, Level::NonReference, true},    // so far behind that it jumps at once
-        {1.0, -0.1, Level::NonReference, false},  // ahead from here on ...
-        {1.9, -0.1, Level::NonReference, false},
-        {2.0, -0.1, Level::Full, false},          // ... for a second: every picture again
-        {2.5, 0.05, Level::NonReference, false},  // behind again soon after: the next wait doubles
+        {0.6, 0.7, Level::Bidirectional, true},   // far behind right after a jump: jump, leave out more
+        {1.0, -0.1, Level::Bidirectional, false}, // ahead from here on ...
+        {1.9, -0.1, Level::Bidirectional, false},
+        {2.0, -0.1, Level::NonReference, false}, // ... for a second: one level back up
+        {2.5, 0.05, Level::NonReference, false}, // behind again soon after: the next wait doubles
         {3.0, -0.1, Level::NonReference, false},
         {4.0, -0.1, Level::NonReference, false},
         {5.0, -0.1, Level::Full, false},
+        {5.5, 0.6, Level::NonReference, false}, // far behind: first the lightest step
+        {5.6, 0.6, Level::NonReference, true},  // the last jump was long ago: this level may do
+        {5.7, 0.6, Level::Bidirectional, true},
+        {5.8, 0.6, Level::Keyframes, true},
+        {5.9, 0.6, Level::Keyframes, true}, // nothing left to leave out but jumps
     };
     VideoShedding shedding;
     for (const Reading& reading : readings) {
@@ -58,7 +63,7 @@ TEST(VideoDecoderShedding, LeavesOutUnreferencedPicturesAndJumpsToTheNextKeyfram
     decoder->seek(1.0);
     const auto first = decoder->next();
     ASSERT_TRUE(first);
-    decoder->setSkipNonReference(true);
+    decoder->setShedding(Level::NonReference);
     std::vector<double> times;
     for (int i = 0; i < 6; ++i) {
         const auto picture = decoder->next();
@@ -69,16 +74,26 @@ TEST(VideoDecoderShedding, LeavesOutUnreferencedPicturesAndJumpsToTheNextKeyfram
     for (std::size_t i = 1; i < times.size(); ++i)
         EXPECT_NEAR(times[i] - times[i - 1], 3 * interval, 0.001) << "only I and P pictures";
 
-    decoder->setSkipNonReference(false);
+    decoder->setShedding(Level::Full);
     decoder->skipToKeyframeAfter(3.01);
     const auto jumped = decoder->next();
     ASSERT_TRUE(jumped);
-    const auto keyframe = std::find_if(pictures.begin(), pictures.end(), [](const Fixtures::PictureTiming& p) {
-        return p.key && p.time >= 3.01;
-    });
+    const auto keyframe =
+        std::find_if(pictures.begin(), pictures.end(),
+                     [](const Fixtures::PictureTiming& p) { return p.key && p.time >= 3.01; });
     ASSERT_NE(keyframe, pictures.end());
     EXPECT_NEAR(jumped->time, keyframe->time, 0.001);
     const auto after = decoder->next();
     ASSERT_TRUE(after);
     EXPECT_NEAR(after->time - jumped->time, interval, 0.001) << "and every picture again from there";
+
+    decoder->setShedding(Level::Keyframes);
+    std::vector<double> keyframeTimes;
+    for (int i = 0; i < 4; ++i) {
+        const auto picture = decoder->next();
+        ASSERT_TRUE(picture);
+        keyframeTimes.push_back(picture->time);
+    }
+    // The pictures the decoder already had under way come first.
+    EXPECT_NEAR(keyframeTimes[3] - keyframeTimes[2], 12 * interval, 0.001) << "only keyframes";
 }
