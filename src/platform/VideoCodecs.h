@@ -21,7 +21,8 @@ public:
     virtual void setPlan(const VideoDecodePlan& plan) = 0;
 
     // The picture of that generation and lap on screen at item `time`: the latest one at or
-    // before it, or the earliest while none is (a position before the first picture shows it).
+    // before it, or the earliest while none is (a position before the first picture shows it;
+    // a picture after a jump ahead waits for its time).
     // Pictures before it, of older laps and of other generations are let go.
     virtual VideoFramePick pick(quint64 generation, quint64 lap, double time) = 0;
 

@@ -34,7 +34,8 @@ struct VideoDecodePlan {
 
 // The picture to show at an item time and the time of the one after it.
 struct VideoFramePick {
-    // Null while no picture of the asked generation and lap is ready.
+    // Null while no picture of the asked generation and lap is ready, or while the first one
+    // ready waits for its time (it came after a jump ahead); nextTime is then that time.
     VideoFrame frame;
     std::optional<double> nextTime;
 };

@@ -30,6 +30,8 @@ struct VideoDecodeThread::Reader {
     std::optional<DecodedPicture> held;
     // Decoding jumps to the keyframe at or after this time; pictures before it are let go.
     std::optional<double> jumpTarget;
+    // Decoding has jumped since the position.
+    bool jumped = false;
     bool finished = true;
     bool producedAny = false;
     // Its position has been announced.
@@ -37,7 +39,7 @@ struct VideoDecodeThread::Reader {
 
     // The next picture to queue: pictures replaced by a later one at or before `dueUntil()`
     // (asked afresh for every picture) are never on screen and are passed over, unconverted.
-    // `decoded` hears of every picture after the position, and says whether it is still wanted.
+    // `decoded` hears of every picture, and says whether it is still wanted.
     // Absent once the lap or the stream is done, or when `interrupted` asks to stop early (a later
     // call carries on).
     std::optional<DecodedPicture> next(const std::function<double()>& dueUntil,
@@ -55,7 +57,7 @@ struct VideoDecodeThread::Reader {
             if (jumpTarget && picture->time < *jumpTarget)
                 continue;
             jumpTarget.reset();
-            if (picture->time > target && !decoded(picture->time)) {
+            if (!decoded(picture->time)) {
                 held.reset();
                 continue;
             }
@@ -99,13 +101,20 @@ VideoFramePick VideoDecodeThread::pick(quint64 generation, quint64 lap, double t
     const auto ours = [&](const QueuedFrame& queued) {
         return queued.generation == generation && queued.lap == lap;
     };
+    // While the clock runs, a picture whose successor was due this long ago would go up late (it
+    // was decoded ahead before the clock jumped, or the decoder fell behind): the screen keeps
+    // what it shows until a picture on time comes.
+    const bool running = m_plan.clock.rate > 0;
+    const auto late = [&](const QueuedFrame& queued) {
+        return running && time - queued.nextDue > VideoShedding::jumpLag;
+    };
     std::optional<std::size_t> shown;
     std::optional<double> nextTime;
     for (std::size_t i = 0; i < m_queue.size(); ++i) {
         if (!ours(m_queue[i]))
             continue;
-        // Until the first picture's time comes, the first picture stands in.
-        if (!shown || isShownBy(m_queue[i].frame.time, time)) {
+        // Until the first picture's time comes, the first picture of a position stands in.
+        if (isShownBy(m_queue[i].frame.time, time) || (!shown && m_queue[i].standsIn)) {
             shown = i;
             continue;
         }
@@ -113,12 +122,14 @@ VideoFramePick VideoDecodeThread::pick(quint64 generation, quint64 lap, double t
         break;
     }
     if (!shown)
-        return {};
-    VideoFramePick result{m_queue[*shown].frame, nextTime};
+        return {VideoFrame{}, nextTime};
+    const bool shownLate = late(m_queue[*shown]);
+    VideoFramePick result{shownLate ? VideoFrame{} : m_queue[*shown].frame, nextTime};
     // Frames are queued in order, so the serial tells which ones lie before the shown one.
     const quint64 shownSerial = m_queue[*shown].serial;
-    const auto passed = std::erase_if(
-        m_queue, [&](const QueuedFrame& queued) { return ours(queued) && queued.serial < shownSerial; });
+    const auto passed = std::erase_if(m_queue, [&](const QueuedFrame& queued) {
+        return ours(queued) && (queued.serial < shownSerial || (shownLate && queued.serial == shownSerial));
+    });
     lock.unlock();
     if (passed > 0)
         m_wake.notify_all();
@@ -214,6 +225,7 @@ void VideoDecodeThread::position(std::unique_ptr<Reader>& reader, double time, q
     reader->end = m_active.laps ? m_active.laps->end : std::numeric_limits<double>::infinity();
     reader->held.reset();
     reader->jumpTarget.reset();
+    reader->jumped = false;
     reader->producedAny = false;
     reader->reported = false;
     reader->finished = !reader->decoder;
@@ -274,8 +286,19 @@ void VideoDecodeThread::decode(Reader& reader, bool current, std::unique_lock<st
     const auto dueUntil = [&] {
         return current ? std::max(reader.target, clock.timeAt(HostClock::now())) : reader.target;
     };
-    const auto decoded = [&](double time) { return !current || shedWork(reader, clock, time); };
+    const auto decoded = [&](double time) {
+        if (!current || clock.rate <= 0)
+            return true;
+        // The pictures up to the position lead to the first one shown, which goes up at the
+        // position's time: they count as late only once the clock has run past it (decoding to
+        // it took longer than the clock gave), and then the first picture never goes up late.
+        if (time <= reader.target && clock.timeAt(HostClock::now()) <= reader.target)
+            return true;
+        return shedWork(reader, clock, std::max(time, reader.target));
+    };
+    const bool first = !reader.producedAny;
     auto picture = reader.next(dueUntil, decoded, interrupted);
+    const bool standsIn = first && !reader.jumped;
     VideoFrame frame;
     double sampleAspect = 1;
     const int rotation = reader.decoder ? reader.decoder->rotation() : 0;
@@ -287,8 +310,10 @@ void VideoDecodeThread::decode(Reader& reader, bool current, std::unique_lock<st
     lock.lock();
     bool news = false;
     if (!frame.isNull()) {
+        const double nextDue = frame.time + reader.decoder->frameInterval().value_or(kAssumedFrameInterval);
         m_queue.push_back(QueuedFrame{m_nextSerial++, reader.generation, reader.lap, std::move(frame),
-                                      std::move(picture->frame), sampleAspect, rotation, box});
+                                      standsIn, nextDue, std::move(picture->frame), sampleAspect, rotation,
+                                      box});
         news = true;
     }
     if (news)
@@ -310,6 +335,7 @@ bool VideoDecodeThread::shedWork(Reader& reader, const VideoClock& clock, double
     if (!step.jumpAhead)
         return true;
     reader.jumpTarget = clockTime + *step.jumpAhead * clock.rate;
+    reader.jumped = true;
     reader.decoder->skipToKeyframeAfter(*reader.jumpTarget);
     return false;
 }

@@ -38,6 +38,11 @@ private:
         quint64 generation = 0;
         quint64 lap = 0;
         VideoFrame frame;
+        // The first picture of its position: it shows before its time while nothing else of its
+        // generation and lap is queued. A picture after a jump waits for its time.
+        bool standsIn = false;
+        // When the next picture is due, from the stream's declared rate.
+        double nextDue = 0;
         // Kept so the frame can be made again when the view's size changes.
         AVFramePointer source;
         double sampleAspect = 1;
