@@ -201,8 +201,12 @@ void VideoSync::tick() {
     if (!m_model || !m_model->playing())
         return;
     const auto playbackRate = m_model->playbackRate();
-    if (!playbackRate || m_player->currentItemId() == 0 || !m_player->isCurrentItemReady() || m_seeking)
+    if (!playbackRate || m_player->currentItemId() == 0)
         return;
+    if (!m_player->isCurrentItemReady() || m_seeking) {
+        followSoundWhileSeeking(*playbackRate);
+        return;
+    }
     const double rate = *playbackRate;
     const HostClock::Ticks now = m_now();
     const auto startHost = m_model->heardStartHost();
@@ -243,6 +247,19 @@ void VideoSync::tick() {
         follow(now, *heard, video - diff, rate);
     else
         correct(diff, rate);
+}
+
+void VideoSync::followSoundWhileSeeking(double rate) {
+    if (m_started || !m_seeking || m_player->rate() != 0)
+        return;
+    // The sound is heard while the first picture is still being decoded (a slow seek): the
+    // picture's clock runs with it, so that a picture which comes too late for its time never
+    // goes up.
+    const HostClock::Ticks now = m_now();
+    const auto startHost = m_model->heardStartHost();
+    const auto heard = m_model->heardPlayhead(now);
+    if (startHost && *startHost <= now && heard)
+        m_player->adjustClock(rate, *heard, now);
 }
 
 void VideoSync::follow(HostClock::Ticks now, double heard, double heardOnPicture, double rate) {
