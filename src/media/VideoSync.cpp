@@ -250,7 +250,7 @@ void VideoSync::tick() {
 }
 
 void VideoSync::followSoundWhileSeeking(double rate) {
-    if (m_started || !m_seeking || m_player->rate() != 0)
+    if (m_started || m_player->rate() != 0)
         return;
     // The sound is heard while the first picture is still being decoded (a slow seek): the
     // picture's clock runs with it, so that a picture which comes too late for its time never
@@ -340,7 +340,7 @@ void VideoSync::correct(double diff, double rate) {
     if (std::abs(diff) < 0.05)
         m_resyncsInARow = 0;
     // A picture ahead of the sound is slowed, one behind sped up, by at most 20 %.
-    const double factor = std::abs(diff) < 0.004 ? 1 : 1 + std::clamp(-4 * diff, -0.2, 0.2);
+    const double factor = std::abs(diff) < 0.001 ? 1 : 1 + std::clamp(-4 * diff, -0.2, 0.2);
     const double target = factor * rate;
     if (std::abs(m_player->rate() - target) > 0.0005)
         m_player->setRate(target);

@@ -106,7 +106,7 @@ private:
     // The steps of a tick after the reading; false ends the tick.
     bool handleLoop(double video, double diff, double nowSeconds, double rate);
     void correct(double diff, double rate);
-    // While the first seek is under way, the picture's clock runs with the sound once it is heard.
+    // Until the first picture is ready, the picture's clock runs with the sound once it is heard.
     void followSoundWhileSeeking(double rate);
     // Sets the picture's clock onto the heard clock, without a seek: `heardOnPicture` is what is
     // heard now, on the picture's lap.

@@ -186,7 +186,7 @@ TEST(VideoSync, ALoopAfterThePicturesEndPlaysToTheEnd) {
 TEST(VideoSync, TrimsTheRateProportionally) {
     EXPECT_NEAR(rateAfterTick(0.03), 0.88, 1e-9) << "ahead: slowed";
     EXPECT_NEAR(rateAfterTick(-0.1), 1.2, 1e-9) << "behind: sped up by at most 20 %";
-    EXPECT_EQ(rateAfterTick(0.003), 1) << "close enough: the sound's rate";
+    EXPECT_EQ(rateAfterTick(0.0008), 1) << "close enough: the sound's rate";
     EXPECT_NEAR(rateAfterTick(0.03, 0.5), 0.44, 1e-9);
 }
 
@@ -200,6 +200,29 @@ TEST(VideoSync, StartsThePictureWhenTheSoundBecomesAudible) {
     ASSERT_EQ(rig.player->timedStarts.size(), 1u);
     EXPECT_EQ(rig.player->timedStarts[0].host, rig.sound.startHost);
     EXPECT_FALSE(rig.player->timedStarts[0].time) << "carries on from where the start put it";
+}
+
+TEST(VideoSync, ThePictureClockRunsWithTheSoundWhileASlowFirstSeekDecodes) {
+    Rig rig;
+    loaded(rig);
+    rig.sound.startHost = rig.now + HostClock::ticks(0.08);
+    rig.sound.heardAt = [](HostClock::Ticks host) { return HostClock::seconds(host) - 995; };
+    rig.sync->start(5, std::nullopt);
+    rig.sync->tick();
+    EXPECT_TRUE(rig.player->adjustments.empty()) << "nothing heard yet: the seek's picture waits for it";
+
+    rig.advance(0.1);
+    rig.sync->tick();
+    rig.advance(0.1);
+    rig.sync->tick();
+    ASSERT_EQ(rig.player->adjustments.size(), 1u) << "once, from the first tick the sound is heard";
+    EXPECT_EQ(rig.player->adjustments[0].rate, 1);
+    EXPECT_NEAR(rig.player->adjustments[0].time, 5.1, 1e-9);
+
+    // Once the seek is done, the start goes on as ever.
+    rig.player->seeks.back().completion(true);
+    rig.sync->tick();
+    EXPECT_EQ(rig.player->timedStarts.size(), 1u);
 }
 
 TEST(VideoSync, ResyncsAimFurtherAheadEachTimeAndRebuildTheLoop) {
