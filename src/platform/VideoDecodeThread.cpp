@@ -104,9 +104,9 @@ VideoFramePick VideoDecodeThread::pick(quint64 generation, quint64 lap, double t
     // While the clock runs, a picture whose successor was due this long ago would go up late (it
     // was decoded ahead before the clock jumped, or the decoder fell behind): the screen keeps
     // what it shows until a picture on time comes.
-    const bool running = m_plan.clock.rate > 0;
+    const double rate = m_plan.clock.rate;
     const auto late = [&](const QueuedFrame& queued) {
-        return running && time - queued.nextDue > VideoShedding::jumpLag;
+        return rate > 0 && time - queued.nextDue > VideoShedding::jumpLag * rate;
     };
     std::optional<std::size_t> shown;
     std::optional<double> nextTime;
