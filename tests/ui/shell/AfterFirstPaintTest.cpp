@@ -1,28 +1,10 @@
 #include "ui/shell/AfterFirstPaint.h"
+#include "support/PaintCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <QEvent>
 #include <QTest>
 #include <QWidget>
-
-namespace {
-
-// Counts the paint events a widget has had.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
 
 TEST(AfterFirstPaint, TheWorkWaitsForTheFirstPaintAndRunsOnce) {
     // Its content paints all of it, as the main window's does: the window itself gets no paint.
@@ -31,7 +13,7 @@ TEST(AfterFirstPaint, TheWorkWaitsForTheFirstPaintAndRunsOnce) {
     content->setAttribute(Qt::WA_OpaquePaintEvent);
     window.resize(200, 100);
     content->resize(window.size());
-    PaintCounter counter(*content);
+    PaintCounter counter(content);
     int runs = 0;
     int paintsBeforeRun = -1;
     AfterFirstPaint::run(window, window, [&] {

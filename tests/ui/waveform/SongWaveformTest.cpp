@@ -2,6 +2,7 @@
 
 #include "engine/TempoModel.h"
 #include "support/Fixtures.h"
+#include "support/PaintCounter.h"
 #include "support/TestEnvironment.h"
 #include "ui/waveform/WaveformGeometry.h"
 #include "ui/waveform/WaveformMouseView.h"
@@ -32,24 +33,6 @@ namespace {
 
 constexpr double kDuration = 200;
 constexpr int kWidth = 1000;
-
-// Counts the paint events a widget and everything inside it receive.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* root) {
-        root->installEventFilter(this);
-        for (QWidget* child : root->findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // The editor 1000 points wide over a 200-second song: one point of the panel is 0.2 s at zoom 1.
 class SongWaveformTest : public testing::Test {
