@@ -63,13 +63,21 @@ TEST(VideoDecoderShedding, LeavesOutUnreferencedPicturesAndJumpsToTheNextKeyfram
     decoder->seek(1.0);
     const auto first = decoder->next();
     ASSERT_TRUE(first);
+    // The times of the next `count` pictures; fewer when the decoder runs out.
+    const auto nextTimes = [&](int count) {
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            const auto picture = decoder->next();
+            if (!picture)
+                break;
+            times.push_back(picture->time);
+        }
+        return times;
+    };
+
     decoder->setShedding(Level::NonReference);
-    std::vector<double> times;
-    for (int i = 0; i < 6; ++i) {
-        const auto picture = decoder->next();
-        ASSERT_TRUE(picture);
-        times.push_back(picture->time);
-    }
+    const std::vector<double> times = nextTimes(6);
+    ASSERT_EQ(times.size(), 6u);
     const double interval = pictures[1].time - pictures[0].time;
     for (std::size_t i = 1; i < times.size(); ++i)
         EXPECT_NEAR(times[i] - times[i - 1], 3 * interval, 0.001) << "only I and P pictures";
@@ -88,12 +96,8 @@ TEST(VideoDecoderShedding, LeavesOutUnreferencedPicturesAndJumpsToTheNextKeyfram
     EXPECT_NEAR(after->time - jumped->time, interval, 0.001) << "and every picture again from there";
 
     decoder->setShedding(Level::Keyframes);
-    std::vector<double> keyframeTimes;
-    for (int i = 0; i < 4; ++i) {
-        const auto picture = decoder->next();
-        ASSERT_TRUE(picture);
-        keyframeTimes.push_back(picture->time);
-    }
+    const std::vector<double> keyframeTimes = nextTimes(4);
+    ASSERT_EQ(keyframeTimes.size(), 4u);
     // The pictures the decoder already had under way come first.
     EXPECT_NEAR(keyframeTimes[3] - keyframeTimes[2], 12 * interval, 0.001) << "only keyframes";
 }
