@@ -262,16 +262,19 @@ void VideoSync::followSoundWhileSeeking(double rate) {
         m_player->adjustClock(rate, *heard, now);
 }
 
-void VideoSync::follow(HostClock::Ticks now, double heard, double heardOnPicture, double rate) {
-    // The new rate reaches the ear only after the sound on its way there: until then the heard
+double VideoSync::heardRate(HostClock::Ticks now, double heard, double rate) const {
+    // A new rate reaches the ear only after the sound on its way there: until then the heard
     // clock runs at the old one. Its own slope says which.
-    double heardRate = rate;
     if (const auto later = m_model->heardPlayhead(now + HostClock::ticks(rateProbeSeconds))) {
         const double slope = (*later - heard) / rateProbeSeconds;
         if (slope > 0 && slope < 8)
-            heardRate = slope;
+            return slope;
     }
-    m_player->adjustClock(heardRate, heardOnPicture, now);
+    return rate;
+}
+
+void VideoSync::follow(HostClock::Ticks now, double heard, double heardOnPicture, double rate) {
+    m_player->adjustClock(heardRate(now, heard, rate), heardOnPicture, now);
     m_resyncsInARow = 0;
 }
 
@@ -358,14 +361,21 @@ void VideoSync::resync(double rate) {
         m_lead = initialLead;
         return;
     }
-    const HostClock::Ticks targetHost = m_now() + HostClock::ticks(m_lead);
-    const auto target = m_model->heardPlayhead(targetHost);
-    if (!target)
+    const HostClock::Ticks now = m_now();
+    const auto heard = m_model->heardPlayhead(now);
+    if (!heard)
         return;
+    // The heard clock knows only the sound the device has taken, a few milliseconds of it: where
+    // the sound will be at the target instant is reckoned on from now at the heard rate.
+    const HostClock::Ticks targetHost = now + HostClock::ticks(m_lead);
+    double target = *heard + m_lead * heardRate(now, *heard, rate);
+    if (m_audioLoop && m_audioLoop->first < m_audioLoop->second && target >= m_audioLoop->second)
+        target = m_audioLoop->first +
+                 std::fmod(target - m_audioLoop->first, m_audioLoop->second - m_audioLoop->first);
     // At that instant the picture shows where the sound will be, and runs at its rate.
-    m_player->setRate(rate, std::max(*target, 0.0), targetHost);
+    m_player->setRate(rate, std::max(target, 0.0), targetHost);
     m_settleUntil = HostClock::seconds(targetHost) + 0.3;
-    log(numberText("R %.6f target %.6f lead %.3f", nowSeconds(), *target, m_lead));
+    log(numberText("R %.6f target %.6f lead %.3f", nowSeconds(), target, m_lead));
     m_lead = std::min(m_lead * 1.4, maximumLead);
 }
 

@@ -108,6 +108,9 @@ private:
     void correct(double diff, double rate);
     // Until the first picture is ready, the picture's clock runs with the sound once it is heard.
     void followSoundWhileSeeking(double rate);
+    // The rate at which the sound heard at `now` (song time `heard`) moves on; `rate`, the rate
+    // asked for, when the heard clock cannot tell.
+    double heardRate(HostClock::Ticks now, double heard, double rate) const;
     // Sets the picture's clock onto the heard clock, without a seek: `heardOnPicture` is what is
     // heard now, on the picture's lap.
     void follow(HostClock::Ticks now, double heard, double heardOnPicture, double rate);

@@ -253,6 +253,37 @@ TEST(VideoSync, ResyncsAimFurtherAheadEachTimeAndRebuildTheLoop) {
     EXPECT_EQ(rig.player->itemsPlaced, placed + 1);
 }
 
+TEST(VideoSync, AResyncAimsWhereTheSoundWillBeThoughTheHeardClockSeesOnlyWhatTheDeviceTook) {
+    // The heard clock cannot run past the 20 ms the device has taken: asked about later
+    // instants, it answers with the last of them.
+    struct Case {
+        std::optional<std::pair<double, double>> loop;
+        double heard;
+        double rate;
+        double target;
+    };
+    for (const Case& c : {Case{std::nullopt, 10, 1, 10.15}, Case{std::nullopt, 10, 1.5, 10.225},
+                          Case{std::pair{5.0, 15.0}, 14.9, 1, 5.05}}) {
+        Rig rig;
+        loaded(rig);
+        rig.sound.rate = c.rate;
+        rig.sound.startHost = rig.now - HostClock::ticks(1);
+        const HostClock::Ticks origin = rig.now;
+        const HostClock::Ticks takenUntil = origin + HostClock::ticks(0.02);
+        rig.sound.heardAt = [c, origin, takenUntil](HostClock::Ticks host) {
+            const double heard = c.heard + c.rate * HostClock::seconds(std::min(host, takenUntil) - origin);
+            return c.loop ? c.loop->first + std::fmod(heard - c.loop->first, c.loop->second - c.loop->first)
+                          : heard;
+        };
+        rig.sync->start(c.heard, c.loop);
+        rig.player->seeks.back().completion(true);
+        rig.sync->tick(); // already audible: a resync
+        ASSERT_EQ(rig.player->timedStarts.size(), 1u);
+        EXPECT_EQ(rig.player->timedStarts[0].host, rig.now + HostClock::ticks(0.15));
+        EXPECT_NEAR(*rig.player->timedStarts[0].time, c.target, 1e-6) << "heard " << c.heard << " at " << c.rate;
+    }
+}
+
 TEST(VideoSync, LearnsTheLapHoldWithinItsLimits) {
     for (double measuredDiff : {-5.0, 0.0, 5.0}) {
         QSettings().remove("videoLapHold");
