@@ -52,6 +52,12 @@ HandsFreeControls::HandsFreeControls(QMainWindow& window, ContentView& view)
             });
 }
 
+HandsFreeControls::~HandsFreeControls() {
+    // The dialog works on the shortcuts and bindings held here, and as another child of the window
+    // it would otherwise outlive them when the window closes with it open.
+    delete m_dialog;
+}
+
 void HandsFreeControls::showDialog() {
     if (!m_dialog) {
         m_dialog = new KeyboardPedalDialog(m_shortcuts, m_bindings, &m_window);

@@ -22,6 +22,7 @@ class HandsFreeControls : public QObject {
 
 public:
     HandsFreeControls(QMainWindow& window, ContentView& view);
+    ~HandsFreeControls() override;
 
     CustomShortcuts& shortcuts() { return m_shortcuts; }
     MidiBindings& bindings() { return m_bindings; }
