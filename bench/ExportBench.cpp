@@ -1,11 +1,14 @@
 // Exporting practice audio: our offline render of a minute of stereo at 0.75 speed and +2
 // semitones against Debian's rubberband program doing the same stretch with the same engine (R3)
-// on the same WAV, and against real time.
+// on the same WAV, and against real time. The program runs twice: as it comes (offline, its
+// fastest pitch method), and with the options playback and export use (real-time processing, the
+// pitch method that keeps live key changes seamless), which a constant pitch map selects.
 
 #include "bench/BenchSupport.h"
 #include "engine/PracticeExport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -29,10 +32,11 @@ QString makeSong(const QString& folder) {
     return path;
 }
 
-void rubberband(const QString& program, const QString& song, const QString& output) {
+void rubberband(const QString& program, const QStringList& options, const QString& song, const QString& output) {
     QProcess process;
-    process.start(program, {"-3", "-t", QString::number(1 / ratio, 'g', 17), "-p", QString::number(semitones),
-                            song, output});
+    process.start(program, QStringList{"-3", "-t", QString::number(1 / ratio, 'g', 17), "-p",
+                                       QString::number(semitones)} +
+                               options + QStringList{song, output});
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         std::fprintf(stderr, "rubberband failed: %s\n", process.readAllStandardError().constData());
@@ -54,8 +58,17 @@ int main(int argc, char* argv[]) {
 
     std::printf("bench/export: a generated minute of stereo at 44.1 kHz, speed 0.75, +2 semitones, R3\n");
     const QString song = makeSong(folder);
-    const double anchor = Bench::fastestSeconds(
-        3, [&] { rubberband(program, song, folder + QStringLiteral("/rubberband.wav")); });
+    const double offlineAnchor = Bench::fastestSeconds(
+        3, [&] { rubberband(program, {}, song, folder + QStringLiteral("/rubberband.wav")); });
+    // No change over the song: the initial shift holds throughout.
+    const QString pitchMap = folder + QStringLiteral("/constant pitch.txt");
+    if (QFile map(pitchMap); !map.open(QIODevice::WriteOnly) || map.write("0 0\n") < 0) {
+        std::fprintf(stderr, "bench/export could not write %s\n", qPrintable(pitchMap));
+        return 1;
+    }
+    const double playbackOptionsAnchor = Bench::fastestSeconds(3, [&] {
+        rubberband(program, {"--pitchmap", pitchMap}, song, folder + QStringLiteral("/rubberband-realtime.wav"));
+    });
 
     PracticeExport::Job job;
     job.sourceURL = song;
@@ -70,8 +83,9 @@ int main(int argc, char* argv[]) {
             std::exit(1);
         }
     });
-    Bench::printRatio("WAV export vs rubberband -3", ours, anchor, "<= 1.2x");
-    std::printf("%-44s %8.1fx real time  (goal >= 10x)\n", "WAV export, practice seconds per second",
+    Bench::printRatio("WAV export vs rubberband -3", ours, offlineAnchor, "<= 1.0x");
+    Bench::printRatio("WAV export vs rubberband, playback's options", ours, playbackOptionsAnchor, "<= 1.0x");
+    std::printf("%-44s %8.1fx real time  (goal >= 15x)\n", "WAV export, practice seconds per second",
                 songSeconds / ratio / ours);
     return 0;
 }
