@@ -163,7 +163,7 @@ struct ClockCase {
     double rate;
     float cents;
     std::optional<double> changeTo;
-    SoundSettings sound;
+    SoundSettings sound = {};
 };
 
 // Filters that change every sample yet keep the clicks: the highs, heard in mono.

@@ -217,6 +217,10 @@ void ContentView::carryOut(AppCommand command) {
     case AppCommand::zoomFit:
     case AppCommand::addSection:
     case AppCommand::updateSection:
+    case AppCommand::loopOneBar:
+    case AppCommand::loopTwoBars:
+    case AppCommand::loopFourBars:
+    case AppCommand::loopEightBars:
         // The waveform editor carries these out.
         break;
     case AppCommand::keyboardAndPedal:

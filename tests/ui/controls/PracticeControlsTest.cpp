@@ -362,8 +362,9 @@ TEST(PracticeControls, ConcertPitchRows) {
         ConcertPitchControls* pitch = f.controls.key()->concertPitch();
         EXPECT_EQ(pitch->detectedText(), c.detected);
         EXPECT_EQ(pitch->playbackText(), c.playback);
-        if (!c.playback.isEmpty())
+        if (!c.playback.isEmpty()) {
             EXPECT_EQ(pitch->tuneButton()->isEnabled(), c.tuneEnabled);
+        }
     }
 }
 
