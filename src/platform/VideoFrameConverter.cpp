@@ -10,7 +10,9 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -95,8 +97,16 @@ bool turnsSideways(int rotation) {
     return rotation == 90 || rotation == 270;
 }
 
+// Decoders copy the stream's 8-bit matrix code as it stands, so the field may hold a number outside
+// the enumeration; it is read as a number, not as an enumerator.
+int matrixCodeOf(const AVFrame& picture) {
+    std::underlying_type_t<AVColorSpace> code;
+    std::memcpy(&code, &picture.colorspace, sizeof code);
+    return static_cast<int>(code);
+}
+
 int colourSpaceOf(const AVFrame& picture) {
-    switch (picture.colorspace) {
+    switch (matrixCodeOf(picture)) {
     case AVCOL_SPC_BT709:
         return SWS_CS_ITU709;
     case AVCOL_SPC_FCC:
