@@ -14,10 +14,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-# The linked libraries (Qt with its web engine, Rubber Band, libsndfile, libpulse, FFmpeg's libav*)
-# are read off the programs and the web view plugin with their versions; listed here is what they
-# load or run without linking it: Qt's SVG icon plugin, the programs behind the resource folder's
-# Tools links and the yt-dlp update script's download tool.
+# The linked libraries (Qt with its web engine, FFTW for the built-in Rubber Band, libsndfile,
+# libpulse, FFmpeg's libav*) are read off the programs and the web view plugin with their versions;
+# listed here is what they load or run without linking it: Qt's SVG icon plugin, the programs behind
+# the resource folder's Tools links and the yt-dlp update script's download tool.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, ffmpeg, yt-dlp, curl, ca-certificates")
 # Native Wayland windows; without it Qt runs through XWayland.

@@ -9,8 +9,8 @@ packages=(
   # Qt 6: core, widgets, tests, SVG icons, web view
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-webchannel-dev
   qt6-webengine-dev-tools libqt6svg6 qt6-qpa-plugins
-  # audio and video
-  librubberband-dev libsndfile1-dev libpulse-dev
+  # audio and video (FFTW for the Rubber Band built into the programs)
+  libfftw3-dev libsndfile1-dev libpulse-dev
   # MIDI pedals (the ALSA sequencer)
   libasound2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev

@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${LORVANE_BUILD_DIR:-$root/build-package}
 "$root/scripts/install-deps.sh"
-LORVANE_BUILD_DIR=$build_dir "$root/scripts/build.sh" -DCMAKE_INSTALL_PREFIX=/usr "$@" >/dev/null
+# Built for every 64-bit PC, not only for the building machine's CPU.
+LORVANE_BUILD_DIR=$build_dir "$root/scripts/build.sh" -DCMAKE_INSTALL_PREFIX=/usr -DLORVANE_STRETCHER_CPU=x86-64 "$@" >/dev/null
 cd "$build_dir"
 cpack -G DEB -B "$build_dir"
 ls "$build_dir"/lorvane_*.deb

@@ -33,7 +33,7 @@ TEST(Package, HoldsTheProgramUnderUsrAndDeclaresItsRuntimeStack) {
     const QStringList depends = packageNames(runProgram("dpkg-deb", {"--field", package, "Depends"}).out);
     for (const char* expected :
          {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6", "libqt6webenginewidgets6",
-          "libqt6webchannel6", "librubberband2", "libsndfile1", "libpulse0", "ffmpeg", "yt-dlp", "curl"})
+          "libqt6webchannel6", "libfftw3-double3", "libsndfile1", "libpulse0", "ffmpeg", "yt-dlp", "curl"})
         EXPECT_TRUE(depends.contains(expected)) << expected << " not in " << depends.join(", ");
     // FFmpeg's libraries carry their ABI version in the package name.
     for (const char* library : {"libavformat", "libavcodec", "libavutil", "libswscale"}) {
