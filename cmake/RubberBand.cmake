@@ -39,7 +39,9 @@ if(LORVANE_STRETCHER_CPU STREQUAL "native")
 else()
   set(stretcher_march ${LORVANE_STRETCHER_CPU})
 endif()
-message(STATUS "Rubber Band is built for: ${stretcher_march}")
+if(stretcher_march)
+  message(STATUS "Rubber Band is built for: ${stretcher_march}")
+endif()
 
 add_library(lorvane_rubberband STATIC ${rubberband_SOURCE_DIR}/single/RubberBandSingle.cpp)
 # The library's own release configuration on Linux, with FFTW in place of the built-in FFT.
