@@ -3,6 +3,7 @@
 #include "downloads/VideoSite.h"
 #include "downloads/YTDLPUpdates.h"
 #include "media/MediaKind.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ResourceFolder.h"
 #include "sessions/SongName.h"
 
@@ -31,17 +32,16 @@ constexpr qsizetype failureDetailLength = 320;
 // model is gone by then.
 template <typename Work, typename Deliver>
 void inBackground(VideoDownloadModel* model, Work work, Deliver deliver) {
-    QThreadPool::globalInstance()->start(
-        [model = QPointer(model), work = std::move(work), deliver = std::move(deliver)] {
-            auto result = work();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [model, deliver, result = std::move(result)] {
-                    if (model)
-                        deliver(*model, result);
-                },
-                Qt::QueuedConnection);
-        });
+    backgroundWork().start([model = QPointer(model), work = std::move(work), deliver = std::move(deliver)] {
+        auto result = work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, deliver, result = std::move(result)] {
+                if (model)
+                    deliver(*model, result);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::optional<QString> findProgram(const QString& name) {

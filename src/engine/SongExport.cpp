@@ -5,6 +5,7 @@
 #include "engine/PracticeExport.h"
 #include "engine/TempoModel.h"
 #include "platform/AudioOutput.h"
+#include "platform/BackgroundWork.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -43,7 +44,7 @@ void TempoModel::exportAudio() {
 
     const quint64 load = m_latestLoad;
     const QPointer<TempoModel> model(this);
-    QThreadPool::globalInstance()->start([job, model, load, cancel = m_cancelWork.get_token()] {
+    backgroundWork().start([job, model, load, cancel = m_cancelWork.get_token()] {
         const Result<void> outcome = PracticeExport::write(job, cancel);
         onMainThread(model, [outcome, destination = job.destination, load](TempoModel& m) {
             m.finishExport(outcome, destination, load);

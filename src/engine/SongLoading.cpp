@@ -6,6 +6,7 @@
 #include "engine/SongBeatsAndChords.h"
 #include "engine/TempoModel.h"
 #include "media/MediaKind.h"
+#include "platform/BackgroundWork.h"
 #include "platform/NumberText.h"
 #include "platform/RegularFile.h"
 
@@ -95,8 +96,8 @@ bool TempoModel::load(const QString& path, const std::optional<PracticeState>& r
             m.setLoading(false);
         });
     };
-    QThreadPool::globalInstance()->start([path, isVideo, reports, whenCurrent, restore, load,
-                                          cancel = m_cancelWork.get_token()]() mutable {
+    backgroundWork().start([path, isVideo, reports, whenCurrent, restore, load,
+                            cancel = m_cancelWork.get_token()]() mutable {
         // A record saved when song times were the file's own timestamps is moved onto the song's
         // timeline first: its markers and position then stay on the same sound and picture.
         std::optional<PracticeState> record = restore;
@@ -157,7 +158,7 @@ void TempoModel::findBeatsAndChords(quint64 load, const QString& path) {
     if (m_keyEstimate && m_keyEstimate->tuning && m_keyEstimate->tuning->hasValidOffset())
         hints.tuningCents = *m_keyEstimate->tuning->offsetCents;
     const QPointer<TempoModel> model(this);
-    QThreadPool::globalInstance()->start(
+    backgroundWork().start(
         [model, load, path, soundFile = m_sourceURL, hints, cancel = m_stopBeatsAndChords.get_token()] {
             auto found = SongBeatsAndChords::find(path, soundFile, hints, cancel);
             if (cancel.stop_requested())

@@ -1,5 +1,6 @@
 #include "platform/VideoTrack.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/VideoCodecs.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,7 @@
 
 void VideoTrack::load(const QString& path, QObject* context, LoadCallback callback) {
     QPointer<QObject> receiver(context);
-    QThreadPool::globalInstance()->start([path, receiver, callback = std::move(callback)]() mutable {
+    backgroundWork().start([path, receiver, callback = std::move(callback)]() mutable {
         const VideoCodecs* codecs = videoCodecs();
         auto track = codecs ? codecs->probe(path) : std::nullopt;
         // The receiver may be deleted meanwhile: look at it only on its own (the main) thread.

@@ -2,6 +2,7 @@
 #include "engine/TempoAudioRenderer.h"
 #include "engine/TempoModel.h"
 #include "platform/AudioOutput.h"
+#include "platform/BackgroundWork.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -436,14 +437,14 @@ public:
                                   "#!/bin/sh\n: > '" + QFile::encodeName(m_running) +
                                       "'\nfor i in $(seq 3000); do [ -e '" + QFile::encodeName(m_release) +
                                       "' ] && break; sleep 0.02; done\nexit 1\n");
-        m_threads = QThreadPool::globalInstance()->maxThreadCount();
+        m_threads = backgroundWork().maxThreadCount();
         // The export and the load each need a worker of their own here.
-        QThreadPool::globalInstance()->setMaxThreadCount(std::max(m_threads, 2));
+        backgroundWork().setMaxThreadCount(std::max(m_threads, 2));
     }
     ~HeldFfmpeg() {
         letGo();
-        QThreadPool::globalInstance()->waitForDone(120'000);
-        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+        backgroundWork().waitForDone(120'000);
+        backgroundWork().setMaxThreadCount(m_threads);
     }
     void letGo() { QFile(m_release).open(QIODevice::WriteOnly); }
     bool hasRun() const { return QFileInfo::exists(m_running); }
@@ -473,7 +474,7 @@ TEST_F(ExportTest, AnExportEndingDuringALaterLoadLeavesTheLoadItsShare) {
     const QString loadStatus = model.status();
     // Once the export's file is there and only the load's worker is left, the export's outcome
     // has been posted.
-    QThreadPool& pool = *QThreadPool::globalInstance();
+    QThreadPool& pool = backgroundWork();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(*chosen) && pool.activeThreadCount() == 1; },
                                 120'000));
     QCoreApplication::processEvents();
@@ -515,7 +516,7 @@ TEST_F(ExportTest, DestroyingTheModelEndsItsExportAndRemovesItsFiles) {
         ASSERT_TRUE(QTest::qWaitFor(c.working, 60'000));
 
         exporting.reset();
-        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000)) << "the export goes on";
+        EXPECT_TRUE(backgroundWork().waitForDone(20'000)) << "the export goes on";
         EXPECT_TRUE(entries(exports()).isEmpty()) << entries(exports()).join(", ");
         EXPECT_TRUE(entries(temporary()).isEmpty()) << entries(temporary()).join(", ");
     }

@@ -5,6 +5,7 @@
 #include "engine/TempoModel.h"
 #include "media/AppFolders.h"
 #include "media/AudioExtractor.h"
+#include "platform/BackgroundWork.h"
 #include "platform/NumberText.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
@@ -256,7 +257,7 @@ TEST(SongLoading, DestroyingTheModelEndsItsExtraction) {
     ASSERT_FALSE(deadline.hasExpired()) << "the extraction did not start";
 
     model.reset();
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000)) << "the extraction goes on";
+    EXPECT_TRUE(backgroundWork().waitForDone(20'000)) << "the extraction goes on";
     EXPECT_EQ(extractionFiles(), QStringList());
 }
 

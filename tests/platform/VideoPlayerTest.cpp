@@ -1,4 +1,5 @@
 #include "platform/VideoPlayer.h"
+#include "platform/BackgroundWork.h"
 #include "platform/VideoClock.h"
 #include "platform/VideoFrameConverter.h"
 #include "platform/VideoTrack.h"
@@ -302,7 +303,7 @@ TEST(VideoTrack, ResultIsDroppedWhenTheReceiverIsGone) {
         QObject context;
         VideoTrack::load(barsVideo(), &context, [&called](std::optional<VideoTrack>) { called = true; });
     }
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kLongWait));
+    ASSERT_TRUE(backgroundWork().waitForDone(kLongWait));
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }

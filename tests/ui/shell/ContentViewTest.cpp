@@ -1,7 +1,9 @@
 #include "WindowFixture.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/VideoPlayer.h"
 #include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
 #include "ui/shell/SongBar.h"
 #include "ui/shell/StartScreen.h"
 #include "ui/shell/WindowHeader.h"
@@ -12,13 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
@@ -237,6 +243,51 @@ TEST(ContentView, ShowsTheEditorFromTheFirstLoadAndTheStartScreenAfterAFailedOne
     EXPECT_NE(regions->currentWidget(), f.view->startScreen()) << "loading shows the song bar and the editor";
     f.view->model().setBusy(false);
     EXPECT_EQ(regions->currentWidget(), f.view->startScreen());
+}
+
+// Qt's painting hands the parts of a large fill to its global pool and waits for them. A song being
+// extracted leaves that pool free, so the window paints on even when it has one worker (one core).
+TEST(ContentView, PaintsWhileASongIsExtracted) {
+    const QString resources = testFolder() + QStringLiteral("/waiting ffmpeg");
+    const QString running = resources + QStringLiteral("/running");
+    const QString release = resources + QStringLiteral("/release");
+    const QString ended = resources + QStringLiteral("/ended");
+    // Notes that it runs, waits to be let go (or a minute), notes that it ends, and fails.
+    Fixtures::writeExecutable(resources + QStringLiteral("/Tools/ffmpeg"),
+                              "#!/bin/sh\n: > '" + QFile::encodeName(running) +
+                                  "'\nfor i in $(seq 3000); do [ -e '" + QFile::encodeName(release) +
+                                  "' ] && break; sleep 0.02; done\n: > '" + QFile::encodeName(ended) +
+                                  "'\nexit 1\n");
+    const TestEnvironment::ScopedVariable waitingFfmpeg("LORVANE_RESOURCES", resources);
+    QThreadPool& paintingPool = *QThreadPool::globalInstance();
+    const int workers = paintingPool.maxThreadCount();
+    paintingPool.setMaxThreadCount(1);
+    const auto restore = qScopeGuard([&] {
+        QFile(release).open(QIODevice::WriteOnly);
+        backgroundWork().waitForDone(120'000);
+        paintingPool.setMaxThreadCount(workers);
+    });
+
+    ShownView f;
+    // Not a sound file a library reads, so the load extracts it with the waiting ffmpeg.
+    f.view->model().load(emptyFile(QStringLiteral("waiting.mp4")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(running); }, 60'000))
+        << "the extraction did not start";
+
+    const QImage shown = f.view->grab().toImage();
+    // A large translucent fill, as the waveform's passages are drawn, is split into parts for sure.
+    QImage picture(1200, 900, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 51));
+        painter.drawRoundedRect(QRectF(20, 20, 1000, 800), 19, 19);
+    }
+    EXPECT_FALSE(QFileInfo::exists(ended)) << "painting waited for the extraction to end";
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(picture.pixelColor(500, 400), QColor(51, 51, 51));
 }
 
 TEST(ContentView, HeaderOpenButtonWaitsWhileBusyTheYouTubeButtonNever) {
