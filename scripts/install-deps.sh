@@ -9,6 +9,8 @@ packages=(
   # Qt 6: core, widgets, tests, SVG icons, web view
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-webchannel-dev
   qt6-webengine-dev-tools libqt6svg6 qt6-qpa-plugins
+  # fontconfig, whose configuration the window reads on a thread of its own while it starts
+  libfontconfig-dev
   # audio and video (FFTW for the Rubber Band built into the programs)
   libfftw3-dev libsndfile1-dev libpulse-dev
   # MIDI pedals (the ALSA sequencer)

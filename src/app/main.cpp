@@ -4,6 +4,7 @@
 #include "ui/shell/QuitSignals.h"
 #include "ui/shell/ScreenshotTour.h"
 #include "ui/shell/StartupProbe.h"
+#include "ui/theme/FontConfigWarmUp.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -12,6 +13,8 @@
 
 // lorvane [FILE]: opens the practice window, with FILE loaded when given.
 int main(int argc, char* argv[]) {
+    // Started first, so that the reading has the longest start on the window's first text.
+    FontConfigWarmUp fontConfig;
     QApplication app(argc, argv);
     // QApplication adopts the user's locale for everything; number texts stay C-formatted.
     std::setlocale(LC_NUMERIC, "C");
@@ -25,5 +28,7 @@ int main(int argc, char* argv[]) {
     window->show();
     if (!ScreenshotTour::startIfAsked(*window, song) && !song.isEmpty())
         LorvaneApp::contentOf(*window)->openLocation(QUrl::fromLocalFile(song));
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    fontConfig.wait();
+    return exitCode;
 }

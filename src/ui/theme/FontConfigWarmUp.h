@@ -1,0 +1,23 @@
+#pragma once
+
+#include <thread>
+
+// Reads the system's font configuration on a thread of its own while the program starts. Fontconfig
+// parses every one of its configuration files when it is first used, which takes milliseconds the
+// window would otherwise spend before its first text. The window never waits for this thread: if
+// it needs fonts first, fontconfig reads the configuration there as well and keeps whichever is
+// ready first.
+class FontConfigWarmUp {
+public:
+    FontConfigWarmUp();
+    ~FontConfigWarmUp();
+    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+
+    // Returns once the reading is over. The application releases fontconfig's configuration when
+    // it ends, so this comes first.
+    void wait();
+
+private:
+    std::thread m_reading;
+};
