@@ -1,5 +1,6 @@
 #include "ui/theme/AppStyleSheet.h"
 
+#include "ui/theme/DeferredStandardIconStyle.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeFonts.h"
 
@@ -133,7 +134,7 @@ QString appStyleSheet() {
 }
 
 void applyAppStyle(QApplication& application) {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new DeferredStandardIconStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     application.setPalette(Theme::darkPalette());
     application.setFont(Fonts::system(13));
     application.setStyleSheet(appStyleSheet());
