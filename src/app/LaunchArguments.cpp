@@ -1,20 +1,33 @@
 #include "app/LaunchArguments.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
 
 namespace LaunchArguments {
 
-QString songToOpen(const QStringList& arguments) {
+Launch read(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Practise music along with a video."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A video or audio file to open."),
                                  QStringLiteral("[FILE]"));
-    parser.process(arguments);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "lorvane: %s\n", qUtf8Printable(parser.errorText()));
+        return {{}, 1};
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qUtf8Printable(parser.helpText()), stdout);
+        return {{}, 0};
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", qUtf8Printable(QCoreApplication::applicationName()),
+                    qUtf8Printable(QCoreApplication::applicationVersion()));
+        return {{}, 0};
+    }
 
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
@@ -22,7 +35,7 @@ QString songToOpen(const QStringList& arguments) {
     for (const QString& extra : files.mid(1))
         std::fprintf(stderr, "lorvane: ignoring “%s”: Lorvane opens one file at a time.\n",
                      qUtf8Printable(extra));
-    return QFileInfo(files.first()).absoluteFilePath();
+    return {QFileInfo(files.first()).absoluteFilePath(), std::nullopt};
 }
 
 } // namespace LaunchArguments

@@ -21,7 +21,12 @@ int main(int argc, char* argv[]) {
     LorvaneApp::configure(app);
     QuitSignals quitSignals;
 
-    const QString song = LaunchArguments::songToOpen(QCoreApplication::arguments());
+    const LaunchArguments::Launch launch = LaunchArguments::read(QCoreApplication::arguments());
+    if (launch.exitCode) {
+        fontConfig.releaseUnused();
+        return *launch.exitCode;
+    }
+    const QString& song = launch.song;
 
     auto window = LorvaneApp::createMainWindow();
     StartupProbe::watch(*window);

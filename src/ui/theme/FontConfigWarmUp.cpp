@@ -12,3 +12,8 @@ void FontConfigWarmUp::wait() {
     if (m_reading.joinable())
         m_reading.join();
 }
+
+void FontConfigWarmUp::releaseUnused() {
+    wait();
+    FcConfigDestroy(FcConfigGetCurrent());
+}

@@ -17,6 +17,9 @@ public:
     // Returns once the reading is over. The application releases fontconfig's configuration when
     // it ends, so this comes first.
     void wait();
+    // For a run that ends before any text is shown (--help, --version): Qt releases fontconfig's
+    // configuration with its font database, which only text brings about, so this releases it.
+    void releaseUnused();
 
 private:
     std::thread m_reading;
