@@ -40,7 +40,8 @@ TEST(LaunchArguments, AnswersHelpVersionAndErrorsWithAnExitCode) {
         const char* out;
         const char* err;
     };
-    for (const Case& c : {Case{{"lorvane", "--help"}, 0, "[FILE]", ""}, Case{{"lorvane", "--version"}, 0, " ", ""},
+    for (const Case& c : {Case{{"lorvane", "--help"}, 0, "[FILE]", ""}, Case{{"lorvane", "-h"}, 0, "--version", ""},
+                          Case{{"lorvane", "--help-all"}, 1, "", "lorvane: Unknown option 'help-all'."}, Case{{"lorvane", "--version"}, 0, " ", ""},
                           Case{{"lorvane", "--frobnicate", "a.mp4"}, 1, "", "lorvane: Unknown option 'frobnicate'."}}) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
