@@ -14,6 +14,11 @@ if [[ ${1:-} == --sanitize ]]; then
     configure=(-DLORVANE_SANITIZE=address,undefined)
     # tests/sanitize/leaks.supp leaves out leaks of third-party libraries, each with its reason.
     export LSAN_OPTIONS=suppressions=$root/tests/sanitize/leaks.supp:print_suppressions=0
+    # GCC 12's leak checker mistakes a dynamic TLS block that starts 16 bytes into a page for a
+    # glibc 2.19 one, takes the allocator's header in front of it for the block's bounds and crashes
+    # scanning them ("Tracer caught signal 11"): about one run in fifty of the window's tests, whose
+    # plugins use such blocks. With its __tls_get_addr hook off it finds them like any heap block.
+    export ASAN_OPTIONS=intercept_tls_get_addr=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 build_dir=${LORVANE_BUILD_DIR:-$root/build}
