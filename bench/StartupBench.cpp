@@ -1,7 +1,8 @@
 // Start-up: from starting the program to the first paint of its window, for lorvane against a
 // bare Qt program that shows an empty QMainWindow of the same size, both started the same way.
 // A second anchor, the same bare program linked with the sound and video libraries lorvane links,
-// tells the window's own share from the cost of loading those libraries.
+// tells the window's own share from the cost of loading those libraries. A third, the bare window
+// with a menu bar and one line of text, shows what a window's first text costs on its own.
 
 #include "bench/BenchSupport.h"
 
@@ -16,9 +17,9 @@
 namespace {
 
 // Starts the program and waits for it to report its first painted window.
-void startUntilFirstPaint(const QString& program) {
+void startUntilFirstPaint(const QString& program, const QStringList& arguments = {}) {
     QProcess process;
-    process.start(program, {});
+    process.start(program, arguments);
     QByteArray output;
     while (!output.contains("first-paint\n")) {
         if (!process.waitForReadyRead(60'000)) {
@@ -53,8 +54,13 @@ int main(int argc, char* argv[]) {
     constexpr int runs = 15;
     const double anchor = Bench::fastestSeconds(runs, [&] { startUntilFirstPaint(bare); });
     const double libraries = Bench::fastestSeconds(runs, [&] { startUntilFirstPaint(bareWithLibraries); });
+    const double withText =
+        Bench::fastestSeconds(runs, [&] { startUntilFirstPaint(bare, {QStringLiteral("--text")}); });
     const double ours = Bench::fastestSeconds(runs, [&] { startUntilFirstPaint(lorvane); });
     Bench::printRatio("start to first painted window", ours, anchor, "<= 1.3x");
     Bench::printRatio("  the same, against a bare window with lorvane's libraries", ours, libraries, "none");
+    Bench::printRatio("  the same, against a bare window with a menu bar and a line of text", ours, withText,
+                      "none");
+    Bench::printRatio("  that bare window with text, against the empty one", withText, anchor, "none");
     return 0;
 }
